@@ -1,0 +1,12 @@
+// The single key press that ends a run, read from the console keyboard
+// itself: without echo, without waiting for Enter, ignoring anything typed
+// before the wait began.
+#pragma once
+
+namespace console {
+
+// Blocks until one key is pressed and returns its first byte, or returns -1
+// at once when there is no console to wait on.
+int read_key();
+
+}  // namespace console

@@ -1,0 +1,21 @@
+// zadania: asks for a task number, runs that one school exercise, waits for
+// a key press and ends.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "console/exchange.h"
+#include "console/key.h"
+#include "frontend/run.h"
+
+int main() {
+    console::Exchange console(std::cin, std::cout);
+    frontend::run_one_task(console);
+    console.flush();  // the whole dialogue is on the screen before the wait
+    const int write_error = console.write_error();
+    if (write_error != 0) {
+        std::fprintf(stderr, "zadania: write error: %s\n", std::strerror(write_error));
+    }
+    console::read_key();  // any key ends the run; which one does not matter
+    return write_error != 0 ? 1 : 0;
+}

@@ -1,0 +1,108 @@
+#include "dialogue_table.h"
+
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error malformed(const std::string& path, int line, const std::string& why) {
+    return std::runtime_error(path + ":" + std::to_string(line) + ": " + why);
+}
+
+std::string unescape(const std::string& text, const std::string& path, int line) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes += text[i];
+            continue;
+        }
+        if (++i == text.size()) {
+            throw malformed(path, line, "a lone backslash at the end");
+        }
+        switch (text[i]) {
+            case 'n':
+                bytes += '\n';
+                break;
+            case 'r':
+                bytes += '\r';
+                break;
+            case 't':
+                bytes += '\t';
+                break;
+            case '\\':
+                bytes += '\\';
+                break;
+            case 'x': {
+                const std::string hex = text.substr(i + 1, 2);
+                if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+                    !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+                    throw malformed(path, line, "\\x needs two hex digits");
+                }
+                bytes += static_cast<char>(std::stoi(hex, nullptr, 16));
+                i += 2;
+                break;
+            }
+            default:
+                throw malformed(path, line, std::string("unknown escape \\") + text[i]);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<Dialogue> load_dialogues(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::vector<Dialogue> dialogues;
+    std::string text;
+    int line = 0;
+    int expected_field = 0;  // 0: name, 1: typed, 2: written
+    while (std::getline(file, text)) {
+        ++line;
+        if (text.empty() || text[0] == '#') {
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(text.back()))) {
+            throw malformed(path, line, "ends in white space; write it as an escape");
+        }
+        const char field_marks[] = {'=', '<', '>'};
+        if (text[0] != field_marks[expected_field] || (text.size() > 1 && text[1] != ' ')) {
+            throw malformed(path, line,
+                            std::string("expected a line starting with '") +
+                                field_marks[expected_field] + " '");
+        }
+        const std::string value = text.size() > 2 ? text.substr(2) : "";
+        switch (expected_field) {
+            case 0:
+                dialogues.push_back({value, "", ""});
+                break;
+            case 1:
+                dialogues.back().typed = unescape(value, path, line);
+                break;
+            default:
+                dialogues.back().written = unescape(value, path, line);
+                break;
+        }
+        expected_field = (expected_field + 1) % 3;
+    }
+    if (expected_field != 0) {
+        throw malformed(path, line, "the last dialogue is incomplete");
+    }
+    return dialogues;
+}
+
+void PrintTo(const Dialogue& dialogue, std::ostream* report) {
+    *report << dialogue.name;
+}
+
+std::string identifier_for(const std::string& name) {
+    std::string identifier;
+    for (const char c : name) {
+        identifier += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return identifier;
+}

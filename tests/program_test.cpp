@@ -1,0 +1,107 @@
+// The built program, started through pipes in a session of its own with no
+// controlling terminal, as a script or CI would start it. Every dialogue of
+// the table must come out byte for byte, and the run must end by itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "child_process.h"
+#include "dialogue_table.h"
+
+namespace {
+
+// The home platform writes each newline as a carriage return and a line
+// feed; ZADANIA_NEWLINE=crlf expects that.
+std::string with_platform_newlines(const std::string& text) {
+    const char* newline = std::getenv("ZADANIA_NEWLINE");
+    if (newline == nullptr || std::string(newline) != "crlf") {
+        return text;
+    }
+    std::string converted;
+    for (const char c : text) {
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return converted;
+}
+
+ChildOutcome run_program(const ChildOptions& options) {
+    return run_child(program_command(), options);
+}
+
+ChildOutcome run_program(const std::string& typed) {
+    ChildOptions options;
+    options.typed = typed;
+    return run_program(options);
+}
+
+class ProgramDialogueTest : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(ProgramDialogueTest, WritesExactlyTheExpectedBytesAndEndsWithZero) {
+    const ChildOutcome outcome = run_program(GetParam().typed);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written));
+    EXPECT_EQ(outcome.errors, "");
+}
+
+std::vector<Dialogue> whole_table() {
+    std::vector<Dialogue> all;
+    for (const char* file :
+         {"front_end.txt", "arithmetic.txt", "geometry.txt", "word_problems.txt"}) {
+        const std::vector<Dialogue> part = load_dialogues(std::string(DIALOGUE_DIR) + "/" + file);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramDialogueTest, testing::ValuesIn(whole_table()),
+                         [](const testing::TestParamInfo<Dialogue>& param_info) {
+                             return identifier_for(param_info.param.name);
+                         });
+
+TEST(ProgramTest, EndsAtOnceWithoutATerminalEvenWhileInputStaysOpen) {
+    ChildOptions options;
+    options.typed = "1\n2\n3\n";
+    options.keep_input_open = true;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.written,
+              with_platform_newlines(
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"));
+}
+
+TEST(ProgramTest, ReadsTheDialogueFromAFile) {
+    const std::string path = testing::TempDir() + "zadania_typed.txt";
+    std::ofstream(path) << "17\n500";  // the last line has no newline
+    ChildOptions options;
+    options.input_path = path;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.written,
+              with_platform_newlines("Podaj numer zadania: \nPodaj mase wody w gramach: \n"
+                                     "W 500g wody jest 6g chlorku sodu"));
+}
+
+TEST(ProgramTest, AFullDiskIsAFailureWithOneLineOnStandardError) {
+    ChildOptions options;
+    options.typed = "8 3 4\n";
+    options.output_path = "/dev/full";
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.errors, "zadania: write error: No space left on device\n");
+}
+
+TEST(ProgramTest, AClosedStandardOutputIsAFailureWithOneLineOnStandardError) {
+    ChildOptions options;
+    options.typed = "11\n";
+    options.close_output = true;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.errors, "zadania: write error: Bad file descriptor\n");
+}
+
+}  // namespace
