@@ -12,10 +12,15 @@
 namespace {
 
 // The home platform writes each newline as a carriage return and a line
-// feed; ZADANIA_NEWLINE=crlf expects that.
-std::string with_platform_newlines(const std::string& text) {
+// feed, and its users end their lines the same way: ZADANIA_NEWLINE=crlf
+// types and expects that.
+bool platform_uses_crlf() {
     const char* newline = std::getenv("ZADANIA_NEWLINE");
-    if (newline == nullptr || std::string(newline) != "crlf") {
+    return newline != nullptr && std::string(newline) == "crlf";
+}
+
+std::string with_platform_newlines(const std::string& text) {
+    if (!platform_uses_crlf()) {
         return text;
     }
     std::string converted;
@@ -38,7 +43,7 @@ ChildOutcome run_program(const std::string& typed) {
 class ProgramDialogueTest : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(ProgramDialogueTest, WritesExactlyTheExpectedBytesAndEndsWithZero) {
-    const ChildOutcome outcome = run_program(GetParam().typed);
+    const ChildOutcome outcome = run_program(with_platform_newlines(GetParam().typed));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written));
@@ -62,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramDialogueTest, testing::ValuesIn(whole_tab
 
 TEST(ProgramTest, EndsAtOnceWithoutATerminalEvenWhileInputStaysOpen) {
     ChildOptions options;
-    options.typed = "1\n2\n3\n";
+    options.typed = with_platform_newlines("1\n2\n3\n");
     options.keep_input_open = true;
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
