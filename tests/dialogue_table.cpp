@@ -1,6 +1,8 @@
 #include "dialogue_table.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -93,6 +95,22 @@ std::vector<Dialogue> load_dialogues(const std::string& path) {
         throw malformed(path, line, "the last dialogue is incomplete");
     }
     return dialogues;
+}
+
+std::vector<Dialogue> load_whole_table() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(DIALOGUE_DIR)) {
+        if (entry.path().extension() == ".txt") {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<Dialogue> all;
+    for (const std::string& file : files) {
+        const std::vector<Dialogue> part = load_dialogues(file);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
 }
 
 void PrintTo(const Dialogue& dialogue, std::ostream* report) {

@@ -29,5 +29,8 @@ void PrintTo(const Dialogue& dialogue, std::ostream* report);
 // of anything malformed.
 std::vector<Dialogue> load_dialogues(const std::string& path);
 
+// Every table file under tests/dialogues/, in the order of their names.
+std::vector<Dialogue> load_whole_table();
+
 // A name made only of letters, digits and underscores, for test names.
 std::string identifier_for(const std::string& name);

@@ -39,5 +39,6 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, DialogueTest, testing::ValuesIn(table("arit
 INSTANTIATE_TEST_SUITE_P(Geometry, DialogueTest, testing::ValuesIn(table("geometry.txt")), name_of);
 INSTANTIATE_TEST_SUITE_P(WordProblems, DialogueTest, testing::ValuesIn(table("word_problems.txt")),
                          name_of);
+INSTANTIATE_TEST_SUITE_P(Hostile, DialogueTest, testing::ValuesIn(table("hostile.txt")), name_of);
 
 }  // namespace

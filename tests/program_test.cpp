@@ -50,17 +50,7 @@ TEST_P(ProgramDialogueTest, WritesExactlyTheExpectedBytesAndEndsWithZero) {
     EXPECT_EQ(outcome.errors, "");
 }
 
-std::vector<Dialogue> whole_table() {
-    std::vector<Dialogue> all;
-    for (const char* file :
-         {"front_end.txt", "arithmetic.txt", "geometry.txt", "word_problems.txt"}) {
-        const std::vector<Dialogue> part = load_dialogues(std::string(DIALOGUE_DIR) + "/" + file);
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ProgramDialogueTest, testing::ValuesIn(whole_table()),
+INSTANTIATE_TEST_SUITE_P(Table, ProgramDialogueTest, testing::ValuesIn(load_whole_table()),
                          [](const testing::TestParamInfo<Dialogue>& param_info) {
                              return identifier_for(param_info.param.name);
                          });
