@@ -31,14 +31,15 @@ class Exchange {
 
     // The system's error code of the first failed write, or 0 when every
     // write so far has reached the output.
-    int write_error() const { return write_error_; }
+    [[nodiscard]] int write_error() const { return write_error_; }
+
+    // Only texts and quantities are written: an integer here is a mistake.
+    void write_item(int) = delete;
+    void write_item(long) = delete;
 
   private:
     void write_item(std::string_view text);
     void write_item(double quantity);
-    // Only texts and quantities are written: an integer here is a mistake.
-    void write_item(int) = delete;
-    void write_item(long) = delete;
     void note_write_failure();
 
     std::istream& in_;

@@ -5,12 +5,13 @@
 // that ends the program arrives during the wait.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
 #include "console/key.h"
@@ -43,8 +44,8 @@ void discard_rest_of_key(int tty) {
     constexpr int most_reads = 8;  // a key held down or a flood cannot hold the program
     pollfd pending{tty, POLLIN, 0};
     for (int reads = 0; reads < most_reads && poll(&pending, 1, quiet_time_ms) > 0; ++reads) {
-        unsigned char bytes[64];
-        if (read(tty, bytes, sizeof bytes) <= 0) {
+        std::array<unsigned char, 64> bytes{};
+        if (read(tty, bytes.data(), bytes.size()) <= 0) {
             return;
         }
     }
@@ -54,9 +55,9 @@ void discard_rest_of_key(int tty) {
 // signal that ends the program arrives; that signal is stored in
 // *ending_signal.
 int wait_for_key(int tty, int signal_fd, int* ending_signal) {
-    pollfd watched[2] = {{tty, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+    std::array<pollfd, 2> watched{{{tty, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
     for (;;) {
-        if (poll(watched, 2, -1) < 0) {
+        if (poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -72,8 +73,8 @@ int wait_for_key(int tty, int signal_fd, int* ending_signal) {
             continue;
         }
         if (watched[0].revents != 0) {
-            unsigned char bytes[64];
-            const ssize_t count = read(tty, bytes, sizeof bytes);
+            std::array<unsigned char, 64> bytes{};
+            const ssize_t count = read(tty, bytes.data(), bytes.size());
             if (count < 0 && errno == EINTR) {
                 continue;
             }

@@ -25,7 +25,9 @@ void check(bool ok, const char* what) {
                                  int errors[2]) {
     setsid();  // a new session: no controlling terminal
     signal(SIGPIPE, SIG_DFL);
-    if (!options.input_path.empty()) {
+    if (options.close_input) {
+        close(0);
+    } else if (!options.input_path.empty()) {
         const int file = open(options.input_path.c_str(), O_RDONLY);
         dup2(file, 0);
     } else {

@@ -10,6 +10,7 @@ struct ChildOptions {
     std::string typed;             // written to standard input, then it is closed
     bool keep_input_open = false;  // leave standard input open after the typed bytes
     std::string input_path;        // when set, standard input is this file instead
+    bool close_input = false;      // start with standard input closed
     std::string output_path;       // when set, standard output is this file instead
     bool close_output = false;     // start with standard output closed
     std::chrono::milliseconds deadline{10000};

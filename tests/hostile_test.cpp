@@ -1,0 +1,105 @@
+// The built program under conditions no pupil creates on purpose: whatever
+// arrives, it ends by itself, with the right status, without a crash.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "child_process.h"
+
+namespace {
+
+const std::string task_prompt = "Podaj numer zadania: \n";
+const std::string fallback = task_prompt + "zadanie nie istnieje";
+
+ChildOutcome run_program(const ChildOptions& options) {
+    return run_child(program_command(), options);
+}
+
+ChildOutcome run_program(const std::string& typed) {
+    ChildOptions options;
+    options.typed = typed;
+    return run_program(options);
+}
+
+void expect_clean_end(const ChildOutcome& outcome) {
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.terminating_signal, 0);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.errors, "");
+}
+
+TEST(HostileTest, AClosedStandardInputSelectsNoTask) {
+    ChildOptions options;
+    options.close_input = true;
+    const ChildOutcome outcome = run_program(options);
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, fallback);
+}
+
+TEST(HostileTest, ADirectoryAsStandardInputSelectsNoTask) {
+    ChildOptions options;
+    options.input_path = "/";
+    const ChildOutcome outcome = run_program(options);
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, fallback);
+}
+
+TEST(HostileTest, TenMillionBlanksBeforeTheTaskNumberAreSkipped) {
+    const ChildOutcome outcome = run_program(std::string(10'000'000, ' ') + "16\n");
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, task_prompt + "Wirmek ma 575, a Lirsa 744");
+}
+
+TEST(HostileTest, ATaskNumberOfAMillionDigitsSelectsNoTask) {
+    const ChildOutcome outcome = run_program(std::string(1'000'000, '9') + "\n");
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, fallback);
+}
+
+TEST(HostileTest, AValueOfAMillionDigitsIsHeldAtTheLargestDouble) {
+    const ChildOutcome outcome = run_program("13\n" + std::string(1'000'000, '7') + "\n");
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: infzl");
+}
+
+TEST(HostileTest, AFractionOfAMillionDigitsIsRead) {
+    const ChildOutcome outcome = run_program("13\n0." + std::string(1'000'000, '0') + "1\n");
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
+}
+
+// Random bytes, leaning towards the ones that make up numbers.
+std::string random_bytes(std::mt19937_64& random) {
+    static const std::string number_bytes = "0123456789+-.eE \t\n\r,x";
+    std::uniform_int_distribution<int> length(0, 200);
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    std::uniform_int_distribution<std::size_t> number_byte(0, number_bytes.size() - 1);
+    std::string bytes;
+    const int count = length(random);
+    for (int i = 0; i < count; ++i) {
+        bytes += any_byte(random) < 64 ? static_cast<char>(any_byte(random))
+                                       : number_bytes[number_byte(random)];
+    }
+    if (any_byte(random) < 200) {
+        // Most strings start with a real task number, so that the tasks get the noise.
+        bytes = std::to_string(std::uniform_int_distribution<int>(1, 18)(random)) + " " + bytes;
+    }
+    return bytes;
+}
+
+TEST(HostileTest, RandomByteStringsEachEndCleanlyAfterTheTaskPrompt) {
+    std::mt19937_64 random(18);
+    for (int round = 0; round < 300; ++round) {
+        const std::string typed = random_bytes(random);
+        const ChildOutcome outcome = run_program(typed);
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_clean_end(outcome);
+        EXPECT_EQ(outcome.written.compare(0, task_prompt.size(), task_prompt), 0);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+}  // namespace

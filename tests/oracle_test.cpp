@@ -1,0 +1,193 @@
+// An independent oracle: thousands of seeded random dialogues, with numbers
+// typed as people type them, whose expected bytes are worked out here by a
+// separate path (strtod to read, snprintf "%g" to write, each formula again
+// in its own grouping) and compared with what the program writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/exchange.h"
+#include "frontend/run.h"
+
+namespace {
+
+std::string g(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The answer the program must give for a task and its values.
+std::string expected_dialogue(int task, const std::vector<double>& v) {
+    std::string out = "Podaj numer zadania: \n";
+    switch (task) {
+        case 1:
+            return out + "Podaj liczbe: \nPodaj druga liczbe: \n" + g(v[0]) + " + " + g(v[1]) +
+                   " = " + g(v[0] + v[1]);
+        case 2:
+            return out + "Podaj pierwsza liczbe: Podaj druga liczbe: " + "Suma: \n" + g(v[0]) +
+                   " + " + g(v[1]) + " = " + g(v[0] + v[1]) + "\n" + "Roznica: \n" + g(v[0]) +
+                   " - " + g(v[1]) + " = " + g(v[0] - v[1]) + "\n" + "Iloczyn: \n" + g(v[0]) +
+                   " * " + g(v[1]) + " = " + g(v[0] * v[1]) + "\n";
+        case 3: {
+            const double x = v[0];
+            const double square = x * x;
+            const double root_term = std::sqrt(square + 7.0) / 4.0;
+            const double sine_term = std::sin(x) / 6.0;
+            return out + "Podaj x: (sqrt(x*x+7)/4)-x*x+(sin(x)/6) = " +
+                   g((root_term - square) + sine_term);
+        }
+        case 4:
+            return out + "Podaj pole kwadratu: Bok = " + g(std::sqrt(v[0]));
+        case 5: {
+            const double hypotenuse = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+            return out + "podaj a: Podaj b: Pole: " + g(v[0] * v[1] / 2.0) +
+                   "\n obwod: " + g(v[0] + v[1] + hypotenuse);
+        }
+        case 6:
+            return out + "Podaj a, b, c: \nSrednia: " + g((v[0] + v[1] + v[2]) / 3.0);
+        case 7:
+            return out + "Podaj dlugosci trzech bokow: \nV = " + g(v[0] * v[1] * v[2]) +
+                   "\nDlugosci wszystkich bokow to " + g(4.0 * (v[0] + v[1] + v[2]));
+        case 8:
+            return out + "Podaj a i b: \nPole: " + g(v[0] * v[1]) +
+                   "\nObwod: " + g(2.0 * v[0] + 2.0 * v[1]);
+        case 9:
+            return out + "Podaj a i b: \nPodaj h: \nV = a * b * H\nV = " + g(v[0] * v[1] * v[2]);
+        case 10:
+            return out + "Podaj r: \nObwod: " + g(6.0 * v[0]) +
+                   "\n Pole: " + g(3.0 * (v[0] * v[0]));
+        case 11:
+            return out + "Koszt przejazdu to " + g(0.065 * 132.0) + "zl";
+        case 12:
+            return out + "Podaj, ktore urodziny: \nWiremk w " + g(v[0]) + " urodziny dostanie " +
+                   g(2.0 * v[0] + (v[0] + 20.0)) + "zl.";
+        case 13:
+            return out + "Podaj kwote: \nPo roku: " + g(19.0 * v[0]) + "zl";
+        case 14: {
+            out += "Ile kosztowaly kwiaty?\nIle kosztowala bombonierka?\nIle kosztowaly perfumy?\n";
+            const double total = v[0] + v[1] + v[2];
+            if (total < 358.0) {
+                return out + "Na konice zostalo " + g(358.0 - total) + "zl.";
+            }
+            return out + "Wirmka nie stac na takie zakupy";
+        }
+        case 16:
+            return out + "Wirmek ma " + g(500.0 + 500.0 * 0.15) + ", a Lirsa " +
+                   g(600.0 + 600.0 * 0.24);
+        case 17:
+            return out + "Podaj mase wody w gramach: \nW " + g(v[0]) + "g wody jest " +
+                   g(0.012 * v[0]) + "g chlorku sodu";
+        case 18:
+            return out + "Podaj predkosc (km): \nCzas potrzebny do przebycia tej drogi to " +
+                   g(132.0 / v[0]) + "min.";
+        default:
+            return out + "zadanie nie istnieje";
+    }
+}
+
+int values_read_by(int task) {
+    switch (task) {
+        case 1:
+        case 2:
+        case 5:
+        case 8:
+            return 2;
+        case 6:
+        case 7:
+        case 9:
+        case 14:
+            return 3;
+        case 11:
+        case 16:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+// A number as a person might type it: a sign or none, digits with or
+// without a fraction (sometimes only a fraction after a leading point), and
+// now and then an exponent.
+std::string typed_number(std::mt19937_64& random) {
+    auto pick = [&random](int below) {
+        return static_cast<int>(std::uniform_int_distribution<int>(0, below - 1)(random));
+    };
+    auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += static_cast<char>('0' + pick(10));
+        }
+        return text;
+    };
+    std::string number;
+    const int sign = pick(6);
+    number += sign == 0 ? "-" : sign == 1 ? "+" : "";
+    const int shape = pick(4);
+    if (shape == 0) {
+        number += "." + digits(1 + pick(4));  // a leading point
+    } else {
+        number += digits(1 + pick(7));
+        if (shape >= 2) {
+            number += "." + digits(pick(5));
+        }
+    }
+    if (pick(5) == 0) {
+        number += pick(2) == 0 ? "e" : "E";
+        const int exponent_sign = pick(3);
+        number += exponent_sign == 0 ? "-" : exponent_sign == 1 ? "+" : "";
+        number += digits(1 + pick(2));
+    }
+    return number;
+}
+
+std::string separator(std::mt19937_64& random) {
+    static const char* const separators[] = {" ", "\n", "\t", "  ", " \n", "\n\n", " \t "};
+    return separators[std::uniform_int_distribution<int>(0, 6)(random)];
+}
+
+std::string run_in_process(const std::string& typed) {
+    std::istringstream in(typed);
+    std::ostringstream out;
+    console::Exchange console(in, out);
+    frontend::run_one_task(console);
+    return out.str();
+}
+
+TEST(OracleTest, ThousandsOfRandomDialoguesMatchAnIndependentComputation) {
+    const char* seed_text = std::getenv("ZADANIA_ORACLE_SEED");
+    const std::uint64_t seed = seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 2026;
+    std::mt19937_64 random(seed);
+    const std::vector<int> tasks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    int mismatches = 0;
+    for (int round = 0; round < 5000 && mismatches < 5; ++round) {
+        const int task =
+            tasks[std::uniform_int_distribution<std::size_t>(0, tasks.size() - 1)(random)];
+        std::string typed = std::to_string(task);
+        std::vector<double> values;
+        for (int i = 0; i < values_read_by(task); ++i) {
+            const std::string number = typed_number(random);
+            typed += separator(random) + number;
+            values.push_back(std::strtod(number.c_str(), nullptr));
+        }
+        typed += "\n";
+        const std::string written = run_in_process(typed);
+        const std::string expected = expected_dialogue(task, values);
+        if (written != expected) {
+            ++mismatches;
+            ADD_FAILURE() << "seed " << seed << ", round " << round << ", typed:\n"
+                          << typed << "expected:\n"
+                          << expected << "\nwritten:\n"
+                          << written;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
