@@ -1,49 +1,139 @@
 #include "console/exchange.h"
 
+#include <array>
 #include <cerrno>
-#include <istream>
-#include <ostream>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 namespace console {
+namespace {
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// White space of the classic locale.
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
 
 double Exchange::read_quantity() {
     flush();  // the prompt must be visible before the program waits for its answer
-    double quantity = 0.0;
-    in_ >> quantity;
+    if (!skip_white_space()) {
+        return 0.0;
+    }
+    const std::string text = take_number_text(false);
+    char* end = nullptr;
+    const double quantity = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') {  // a lone sign or point, an exponent without digits
+        reads_fail_ = true;
+        return 0.0;
+    }
+    if (std::isinf(quantity)) {  // beyond the range of a double
+        reads_fail_ = true;
+        return quantity > 0 ? DBL_MAX : -DBL_MAX;
+    }
     return quantity;
 }
 
 int Exchange::read_task_number() {
     flush();
-    int task_number = 0;
-    if (!(in_ >> task_number)) {
-        return 0;  // a word, the end of input or a number beyond 32 bits
+    if (!skip_white_space()) {
+        return 0;
     }
-    return task_number;
+    const std::string text = take_number_text(true);
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
+        reads_fail_ = true;
+        return 0;
+    }
+    return static_cast<int>(number);
 }
 
+bool Exchange::skip_white_space() {
+    if (reads_fail_) {
+        return false;
+    }
+    int c = std::getc(in_);
+    while (is_space(c)) {
+        c = std::getc(in_);
+    }
+    if (c == EOF) {  // the end of the input, or an input that cannot be read
+        reads_fail_ = true;
+        return false;
+    }
+    std::ungetc(c, in_);
+    return true;
+}
+
+// Takes the characters that can make up a number: an optional sign, then
+// digits; for a quantity also one decimal point (not after the exponent) and
+// an exponent mark after at least one digit, with its own optional sign.
+// Meeting the end of the input makes every later read fail.
+std::string Exchange::take_number_text(bool integer) {
+    std::string text;
+    int c = std::getc(in_);
+    if (c == '+' || c == '-') {
+        text += static_cast<char>(c);
+        c = std::getc(in_);
+    }
+    bool found_digit = false;
+    bool found_point = false;
+    bool found_exponent = false;
+    while (c != EOF) {
+        if (is_digit(c)) {
+            found_digit = true;
+        } else if (!integer && c == '.' && !found_point && !found_exponent) {
+            found_point = true;
+        } else if (!integer && (c == 'e' || c == 'E') && !found_exponent && found_digit) {
+            found_exponent = true;
+            text += 'e';
+            c = std::getc(in_);
+            if (c != '+' && c != '-') {
+                continue;
+            }
+        } else {
+            break;
+        }
+        text += static_cast<char>(c);
+        c = std::getc(in_);
+    }
+    if (c == EOF) {
+        reads_fail_ = true;
+    } else {
+        std::ungetc(c, in_);
+    }
+    return text;
+}
+
+// Each write clears errno first, so that right after a failing one it holds
+// the cause; an output that fails without a system error reports EIO.
 void Exchange::flush() {
     errno = 0;
-    out_.flush();
-    note_write_failure();
+    note_write_failure(std::fflush(out_) == EOF);
 }
 
 void Exchange::write_item(std::string_view text) {
     errno = 0;
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    note_write_failure();
+    note_write_failure(std::fwrite(text.data(), 1, text.size(), out_) != text.size());
 }
 
+// The general format with six significant digits, the default of standard
+// stream output too.
 void Exchange::write_item(double quantity) {
-    errno = 0;
-    out_ << quantity;
-    note_write_failure();
+    std::array<char, 32> text{};  // "%g" of a double is at most 13 characters
+    const int length = std::snprintf(text.data(), text.size(), "%g", quantity);
+    write_item(std::string_view(text.data(), static_cast<std::size_t>(length)));
 }
 
-void Exchange::note_write_failure() {
-    // Each write clears errno first, so right after a failing one it holds the
-    // cause; a stream that fails without a system error reports EIO.
-    if (write_error_ == 0 && out_.fail()) {
+void Exchange::note_write_failure(bool failed) {
+    if (failed && write_error_ == 0) {
         write_error_ = errno != 0 ? errno : EIO;
     }
 }

@@ -1,29 +1,36 @@
 // The exchange with the user: write a literal text exactly, read a quantity
-// or the task number, write a quantity in the stream's general format.
+// or the task number, write a quantity in the general format with six
+// significant digits. It works on C's standard streams (stdin and stdout in
+// a run, any FILE in tests) and reads numbers exactly as a standard input
+// stream's formatted extraction does.
 #pragma once
 
-#include <iosfwd>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace console {
 
 class Exchange {
   public:
-    Exchange(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    Exchange(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
 
     // Writes each item in turn: texts exactly as they stand, quantities in
-    // the general format with six significant digits.
+    // the general format with six significant digits ("%g").
     template <typename... Items>
     void write(const Items&... items) {
         (write_item(items), ...);
     }
 
-    // Reads one number. A read that fails (not a number, end of input, out
-    // of range) leaves the quantity at zero or at the stream's clamped value;
-    // once the input has failed every later read fails too.
+    // Reads one number: white space skipped, then a sign, digits with a
+    // decimal point and an exponent; the first character that cannot go on
+    // stays unread. A read that fails gives 0 (a value beyond the range of a
+    // double gives the largest double of its sign), and once a read has
+    // failed or the input has ended, every later read fails too.
     double read_quantity();
 
-    // Reads the task number; a read that fails gives 0, which selects no task.
+    // Reads the task number the same way; a read that fails (a word, the
+    // end of input, a number beyond 32 bits) gives 0, which selects no task.
     int read_task_number();
 
     // Makes everything written so far visible.
@@ -40,10 +47,14 @@ class Exchange {
   private:
     void write_item(std::string_view text);
     void write_item(double quantity);
-    void note_write_failure();
+    void note_write_failure(bool failed);
+    // Skips white space; false when the input has failed or ended.
+    bool skip_white_space();
+    std::string take_number_text(bool integer);
 
-    std::istream& in_;
-    std::ostream& out_;
+    std::FILE* in_;
+    std::FILE* out_;
+    bool reads_fail_ = false;
     int write_error_ = 0;
 };
 

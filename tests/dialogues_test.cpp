@@ -2,21 +2,10 @@
 // of the program takes, on string streams.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "console/exchange.h"
 #include "dialogue_table.h"
-#include "frontend/run.h"
+#include "in_process.h"
 
 namespace {
-
-std::string run_in_process(const std::string& typed) {
-    std::istringstream in(typed);
-    std::ostringstream out;
-    console::Exchange console(in, out);
-    frontend::run_one_task(console);
-    return out.str();
-}
 
 class DialogueTest : public testing::TestWithParam<Dialogue> {};
 

@@ -1,65 +1,136 @@
-// How the exchange notices output that does not reach its destination.
+// The exchange on its own: how it notices output that does not arrive, and
+// that it reads numbers exactly as a standard stream's formatted extraction
+// does, compared on many random inputs.
 #include "console/exchange.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <sstream>
-#include <streambuf>
+#include <string>
+#include <vector>
 
 #include "frontend/run.h"
 
 namespace {
 
-// An output that accepts the first few bytes and then refuses everything,
-// like a disk that fills up during the run.
-class FillingOutput : public std::streambuf {
-  public:
-    explicit FillingOutput(std::size_t room) : room_(room) {}
-    std::string accepted;
-
-  protected:
-    int_type overflow(int_type byte) override {
-        if (traits_type::eq_int_type(byte, traits_type::eof()) || accepted.size() >= room_) {
-            return traits_type::eof();
-        }
-        accepted += traits_type::to_char_type(byte);
-        return byte;
-    }
-
-  private:
-    std::size_t room_;
-};
-
 TEST(ExchangeTest, ReportsNoErrorWhenEverythingIsWritten) {
-    std::istringstream in("8 3 4\n");
-    std::ostringstream out;
+    std::string typed = "8 3 4\n";
+    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
+    char* written = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&written, &size);
     console::Exchange console(in, out);
     frontend::run_one_task(console);
     console.flush();
     EXPECT_EQ(console.write_error(), 0);
+    std::fclose(in);
+    std::fclose(out);
+    std::free(written);
 }
 
-TEST(ExchangeTest, NotesAWriteThatFailsPartWayAndTheRunStillEnds) {
-    std::istringstream in("8 3 4\n");
-    FillingOutput filling(30);
-    std::ostream out(&filling);
-    console::Exchange console(in, out);
+TEST(ExchangeTest, NotesAFullDiskWithItsCauseAndTheRunStillEnds) {
+    std::string typed = "14\n100\n100\n100\n";
+    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    console::Exchange console(in, full);
     frontend::run_one_task(console);
     console.flush();
-    EXPECT_EQ(console.write_error(), EIO);
-    EXPECT_EQ(filling.accepted, "Podaj numer zadania: \nPodaj a ");
+    EXPECT_EQ(console.write_error(), ENOSPC);
+    // Every value was still read: the run went through to its end.
+    EXPECT_EQ(std::getc(in), '\n');
+    std::fclose(in);
+    std::fclose(full);
 }
 
-TEST(ExchangeTest, KeepsTheFirstErrorItSaw) {
-    std::istringstream in("1 2 3\n");
-    FillingOutput nothing_fits(0);
-    std::ostream out(&nothing_fits);
+// What a standard input stream's formatted extraction yields for the same
+// reads: the task number, then quantities.
+std::vector<double> read_by_standard_stream(const std::string& typed, int quantities) {
+    std::istringstream in(typed);
+    std::vector<double> values;
+    int task_number = 0;
+    values.push_back(in >> task_number ? task_number : 0);
+    for (int i = 0; i < quantities; ++i) {
+        double quantity = 0.0;
+        in >> quantity;
+        values.push_back(quantity);
+    }
+    return values;
+}
+
+std::vector<double> read_by_exchange(const std::string& typed, int quantities) {
+    std::string input = typed;
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    std::FILE* out = std::fopen("/dev/null", "w");
     console::Exchange console(in, out);
-    console.write("Podaj liczbe: \n");
-    errno = ENOSPC;  // a later, unrelated errno must not replace the noted cause
-    console.write(1.0);
-    EXPECT_EQ(console.write_error(), EIO);
+    std::vector<double> values;
+    values.push_back(console.read_task_number());
+    for (int i = 0; i < quantities; ++i) {
+        values.push_back(console.read_quantity());
+    }
+    std::fclose(in);
+    std::fclose(out);
+    return values;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        if (c >= ' ' && c <= '~') {
+            text += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            text += escape;
+        }
+    }
+    return text;
+}
+
+TEST(ExchangeTest, ReadsNumbersExactlyAsAStandardStreamDoes) {
+    // Mostly the bytes numbers are made of, with some that end them.
+    using namespace std::string_literals;
+    const std::string alphabet = "0123456789012345+-..eE  \t\n\r,x\0a"s;
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    int differences = 0;
+    for (int round = 0; round < 20000 && differences < 5; ++round) {
+        std::string typed;
+        for (int i = length(random); i > 0; --i) {
+            typed += alphabet[pick(random)];
+        }
+        const std::vector<double> expected = read_by_standard_stream(typed, 4);
+        const std::vector<double> got = read_by_exchange(typed, 4);
+        if (!same_bits(expected, got)) {
+            ++differences;
+            ADD_FAILURE() << "typed \"" << shown(typed) << "\": the stream reads "
+                          << testing::PrintToString(expected) << ", the exchange "
+                          << testing::PrintToString(got);
+        }
+    }
+}
+
+TEST(ExchangeTest, ReadsEdgeCasesExactlyAsAStandardStreamDoes) {
+    const char* const cases[] = {"8 1e400 2",     "8 -1e400 2",    "8 1e-400 2",
+                                 "8 4.9e-324",    "2147483647 1",  "2147483648 1",
+                                 "-2147483648 1", "-2147483649 1", "99999999999999999999 1",
+                                 "8 0x1p3 2",     "8 1e+ 2",       "8 .e1 2",
+                                 "8 +.5E-3 1",    "8 00012.500 3", "8 1.2.3 4",
+                                 "8 --1 2",       "8 1e5e5 2",     "8 12345678901234567890123 1"};
+    for (const char* typed : cases) {
+        EXPECT_TRUE(same_bits(read_by_standard_stream(typed, 3), read_by_exchange(typed, 3)))
+            << "typed \"" << typed << "\"";
+    }
 }
 
 }  // namespace

@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/exchange.h"
-#include "frontend/run.h"
+#include "in_process.h"
 
 namespace {
 
@@ -150,14 +148,6 @@ std::string typed_number(std::mt19937_64& random) {
 std::string separator(std::mt19937_64& random) {
     static const char* const separators[] = {" ", "\n", "\t", "  ", " \n", "\n\n", " \t "};
     return separators[std::uniform_int_distribution<int>(0, 6)(random)];
-}
-
-std::string run_in_process(const std::string& typed) {
-    std::istringstream in(typed);
-    std::ostringstream out;
-    console::Exchange console(in, out);
-    frontend::run_one_task(console);
-    return out.str();
 }
 
 TEST(OracleTest, ThousandsOfRandomDialoguesMatchAnIndependentComputation) {
