@@ -160,3 +160,13 @@ std::vector<std::string> program_command() {
     }
     return argv;
 }
+
+ChildOutcome run_program(const ChildOptions& options) {
+    return run_child(program_command(), options);
+}
+
+ChildOutcome run_program(const std::string& typed) {
+    ChildOptions options;
+    options.typed = typed;
+    return run_program(options);
+}

@@ -27,6 +27,10 @@ struct ChildOutcome {
 
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options);
 
+// Runs the program under test with the typed bytes, or with the options.
+ChildOutcome run_program(const std::string& typed);
+ChildOutcome run_program(const ChildOptions& options);
+
 // The program under test: $ZADANIA_COMMAND split at spaces (for a launcher
 // such as wine), or else the binary built with the tests.
 std::vector<std::string> program_command();

@@ -10,7 +10,7 @@ namespace {
 class DialogueTest : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(DialogueTest, WritesExactlyTheExpectedBytes) {
-    EXPECT_EQ(run_in_process(GetParam().typed), GetParam().written);
+    EXPECT_EQ(run_in_process(GetParam().typed).written, GetParam().written);
 }
 
 std::vector<Dialogue> table(const std::string& file) {

@@ -15,22 +15,14 @@
 #include <vector>
 
 #include "frontend/run.h"
+#include "in_process.h"
 
 namespace {
 
 TEST(ExchangeTest, ReportsNoErrorWhenEverythingIsWritten) {
-    std::string typed = "8 3 4\n";
-    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
-    char* written = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&written, &size);
-    console::Exchange console(in, out);
-    frontend::run_one_task(console);
-    console.flush();
-    EXPECT_EQ(console.write_error(), 0);
-    std::fclose(in);
-    std::fclose(out);
-    std::free(written);
+    const InProcessRun run = run_in_process("8 3 4\n");
+    EXPECT_EQ(run.write_error, 0);
+    EXPECT_EQ(run.written, "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
 }
 
 TEST(ExchangeTest, NotesAFullDiskWithItsCauseAndTheRunStillEnds) {

@@ -12,16 +12,6 @@ namespace {
 const std::string task_prompt = "Podaj numer zadania: \n";
 const std::string fallback = task_prompt + "zadanie nie istnieje";
 
-ChildOutcome run_program(const ChildOptions& options) {
-    return run_child(program_command(), options);
-}
-
-ChildOutcome run_program(const std::string& typed) {
-    ChildOptions options;
-    options.typed = typed;
-    return run_program(options);
-}
-
 void expect_clean_end(const ChildOutcome& outcome) {
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.terminating_signal, 0);

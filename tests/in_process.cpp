@@ -7,7 +7,7 @@
 #include "console/exchange.h"
 #include "frontend/run.h"
 
-std::string run_in_process(const std::string& typed) {
+InProcessRun run_in_process(const std::string& typed) {
     std::string input = typed;
     std::FILE* in = fmemopen(input.data(), input.size(), "r");
     char* written = nullptr;
@@ -18,9 +18,11 @@ std::string run_in_process(const std::string& typed) {
     }
     console::Exchange console(in, out);
     frontend::run_one_task(console);
+    console.flush();
+    InProcessRun run{"", console.write_error()};
     std::fclose(in);
     std::fclose(out);
-    std::string result(written, size);
+    run.written.assign(written, size);
     std::free(written);
-    return result;
+    return run;
 }

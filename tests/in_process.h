@@ -4,4 +4,9 @@
 
 #include <string>
 
-std::string run_in_process(const std::string& typed);
+struct InProcessRun {
+    std::string written;
+    int write_error = 0;  // as the exchange noted it after the final flush
+};
+
+InProcessRun run_in_process(const std::string& typed);

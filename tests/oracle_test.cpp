@@ -167,7 +167,7 @@ TEST(OracleTest, ThousandsOfRandomDialoguesMatchAnIndependentComputation) {
             values.push_back(std::strtod(number.c_str(), nullptr));
         }
         typed += "\n";
-        const std::string written = run_in_process(typed);
+        const std::string written = run_in_process(typed).written;
         const std::string expected = expected_dialogue(task, values);
         if (written != expected) {
             ++mismatches;

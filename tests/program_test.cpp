@@ -30,16 +30,6 @@ std::string with_platform_newlines(const std::string& text) {
     return converted;
 }
 
-ChildOutcome run_program(const ChildOptions& options) {
-    return run_child(program_command(), options);
-}
-
-ChildOutcome run_program(const std::string& typed) {
-    ChildOptions options;
-    options.typed = typed;
-    return run_program(options);
-}
-
 class ProgramDialogueTest : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(ProgramDialogueTest, WritesExactlyTheExpectedBytesAndEndsWithZero) {

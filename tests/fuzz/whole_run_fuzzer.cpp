@@ -12,26 +12,15 @@
 #include <string>
 
 #include "console/exchange.h"
-#include "frontend/run.h"
+#include "in_process.h"
 
 namespace {
 
-void whole_run(std::string typed) {
-    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
-    char* written = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&written, &size);
-    console::Exchange console(in, out);
-    frontend::run_one_task(console);
-    console.flush();
-    const bool starts_with_prompt =
-        std::string(written, size).rfind("Podaj numer zadania: \n", 0) == 0;
-    if (!starts_with_prompt || console.write_error() != 0) {
+void whole_run(const std::string& typed) {
+    const InProcessRun run = run_in_process(typed);
+    if (run.written.rfind("Podaj numer zadania: \n", 0) != 0 || run.write_error != 0) {
         __builtin_trap();
     }
-    std::fclose(in);
-    std::fclose(out);
-    std::free(written);
 }
 
 void same_reads_as_standard_stream(std::string typed) {
