@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +126,45 @@ TEST(ExchangeTest, ReadsEdgeCasesExactlyAsAStandardStreamDoes) {
         EXPECT_TRUE(same_bits(read_by_standard_stream(typed, 3), read_by_exchange(typed, 3)))
             << "typed \"" << typed << "\"";
     }
+}
+
+std::string written_by_exchange(double quantity) {
+    char* written = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&written, &size);
+    console::Exchange console(nullptr, out);
+    console.write(quantity);
+    std::fclose(out);
+    std::string text(written, size);
+    std::free(written);
+    return text;
+}
+
+TEST(ExchangeTest, WritesQuantitiesExactlyAsAStandardStreamDoes) {
+    std::mt19937_64 random(2);
+    std::vector<double> quantities = {0.0,      -0.0,      999999.4,   999999.5, 999999.6,
+                                      1e6,      0.0001,    0.00009999, 1e-5,     123456.5,
+                                      7.0 / 3,  2.0 / 3,   DBL_MAX,    DBL_MIN,  4.9e-324,
+                                      INFINITY, -INFINITY, NAN,        -NAN};
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random();  // any double at all, NaNs and subnormals among them
+        double quantity = 0.0;
+        std::memcpy(&quantity, &bits, sizeof quantity);
+        quantities.push_back(quantity);
+        // and a value of ordinary size, rounded at the sixth digit or not
+        quantities.push_back(
+            std::ldexp(static_cast<double>(bits >> 11), -53 + static_cast<int>(bits % 64) - 20));
+    }
+    int differences = 0;
+    for (const double quantity : quantities) {
+        std::ostringstream stream;
+        stream << quantity;
+        if (written_by_exchange(quantity) != stream.str() && ++differences <= 5) {
+            ADD_FAILURE() << "the stream writes " << stream.str() << ", the exchange "
+                          << written_by_exchange(quantity);
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 }  // namespace
