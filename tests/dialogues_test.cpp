@@ -1,5 +1,5 @@
 // Every dialogue of the table, run in-process through the same course a run
-// of the program takes, on string streams.
+// of the program takes, on in-memory streams.
 #include <gtest/gtest.h>
 
 #include "dialogue_table.h"
