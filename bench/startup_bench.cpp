@@ -70,7 +70,8 @@ T median(std::vector<T> values) {
 long long instructions(const char* valgrind, const char* program) {
     char log_path[] = "/tmp/zadania-bench-XXXXXX";
     const int log = mkstemp(log_path);
-    run_once({valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", program, nullptr}, log);
+    run_once({valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", program, nullptr},
+             log);
     std::FILE* file = fdopen(log, "r");
     std::rewind(file);
     long long count = -1;
@@ -126,8 +127,8 @@ int main(int argc, char** argv) {
                 time_m * 1e6, time_ratio, 1.15);
     std::printf("%-22s %10ld KiB %10ld KiB %8.2f %8.2f\n", "peak memory (median)", kib_p, kib_m,
                 memory_ratio, 3.0);
-    std::printf("%-22s %14lld %14lld %8.2f %8.2f\n", "instructions", ir_p, ir_m,
-                instruction_ratio, 2.5);
+    std::printf("%-22s %14lld %14lld %8.2f %8.2f\n", "instructions", ir_p, ir_m, instruction_ratio,
+                2.5);
     const bool within = time_ratio <= 1.15 && memory_ratio <= 3.0 && instruction_ratio <= 2.5;
     std::printf("%s\n", within ? "all within target" : "OUTSIDE TARGET");
     return within ? 0 : 1;
