@@ -1,35 +1,73 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack and reads it back with dpkg-deb: its
-# metadata and the files it holds.
+# Makes the Debian package from a build configured with
+# -DZADANIA_DEBIAN_PACKAGE=ON and reads it back: its fields, the files it
+# holds and how, and the program inside, unpacked, answering a dialogue.
+# Arguments: the build directory, the version the package must carry.
 set -euo pipefail
 build=$1
+version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-package=$(ls "$out"/*.deb)
+packages=("$out"/*.deb)
+[ ${#packages[@]} -eq 1 ] || { echo "expected one package, found: ${packages[*]}" >&2; exit 1; }
+package=${packages[0]}
 status=0
+fail() {
+    echo "$*" >&2
+    status=1
+}
+
 expect_field() {
     local actual
     actual=$(dpkg-deb -f "$package" "$1")
-    if [ "$actual" != "$2" ]; then
-        echo "field $1 is '$actual', expected '$2'" >&2
-        status=1
-    fi
+    [ "$actual" = "$2" ] || fail "field $1 is '$actual', expected '$2'"
 }
 expect_field Package zadania
-expect_field Version 1.0.0
+expect_field Version "$version"
 expect_field Section education
-expect_field Maintainer "zadania developers <developers@zadania.invalid>"
-if ! dpkg-deb -f "$package" Description | grep -q "school exercises"; then
-    echo "the description does not say what the package is" >&2
-    status=1
-fi
+expect_field Architecture "$(dpkg --print-architecture)"
+# Computed from the libraries the program links, not written by hand.
+depends=$(dpkg-deb -f "$package" Depends)
+[[ $depends == *"libc6 (>= "* ]] || fail "Depends does not name the C library: '$depends'"
+[ "$(basename "$package")" = "zadania_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "the package is named $(basename "$package")"
+
+# Every line of the long description fits in 80 columns.
+description=$(dpkg-deb -f "$package" Description)
+while IFS= read -r line; do
+    [ ${#line} -le 80 ] || fail "description line longer than 80 columns: $line"
+done <<< "$description"
+
 contents=$(dpkg-deb -c "$package")
-for file in ./usr/bin/zadania ./usr/share/man/man1/zadania.1 ./usr/share/doc/zadania/README.md; do
-    if ! grep -q " $file\$" <<< "$contents"; then
-        echo "the package lacks $file" >&2
-        status=1
-    fi
+for file in ./usr/bin/zadania ./usr/share/man/man1/zadania.1.gz ./usr/share/doc/zadania/README.md \
+            ./usr/share/doc/zadania/copyright ./usr/share/doc/zadania/changelog.gz; do
+    grep -q " $file\$" <<< "$contents" || fail "the package lacks $file"
 done
-[ $status -eq 0 ] && echo "package $(basename "$package") holds usr/bin/zadania and its manual page"
+uncompressed=$(grep -E ' ./usr/share/(man/man1/zadania\.1|doc/zadania/changelog)$' <<< "$contents" || true)
+[ -z "$uncompressed" ] || fail "uncompressed in the package: $uncompressed"
+
+unpacked=$out/unpacked
+dpkg-deb -x "$package" "$unpacked"
+program=$unpacked/usr/bin/zadania
+sections=$(readelf -S -W "$program")
+! grep -q ' \.symtab ' <<< "$sections" || fail "usr/bin/zadania is not stripped"
+dynamic=$(readelf -d "$program")
+grep -q 'Shared library: \[libc\.so\.6\]' <<< "$dynamic" || fail "usr/bin/zadania does not link the C library dynamically"
+answer=$(printf '8\n3 4\n' | setsid "$program")
+[ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
+    fail "the packaged program answered: $answer"
+
+# The manual page carries the version; the changelog's first entry is this
+# version's; the copyright file is in the machine-readable format.
+manual=$(gzip -dc "$unpacked/usr/share/man/man1/zadania.1.gz")
+[[ $(head -n 1 <<< "$manual") == *"\"zadania $version\""* ]] || fail "the manual page's footer lacks the version"
+changelog=$(gzip -dc "$unpacked/usr/share/doc/zadania/changelog.gz")
+[[ $(head -n 1 <<< "$changelog") == "zadania ($version) "* ]] || fail "the changelog does not start with $version"
+copyright=$unpacked/usr/share/doc/zadania/copyright
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not name the MIT (Expat) licence"
+
+[ $status -eq 0 ] && echo "$(basename "$package"): fields, files, stripped dynamic program that answers"
 exit $status

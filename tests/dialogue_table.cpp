@@ -52,6 +52,12 @@ std::string unescape(const std::string& text, const std::string& path, int line)
     return bytes;
 }
 
+bool is_identifier(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    });
+}
+
 }  // namespace
 
 std::vector<Dialogue> load_dialogues(const std::string& path) {
@@ -62,7 +68,7 @@ std::vector<Dialogue> load_dialogues(const std::string& path) {
     std::vector<Dialogue> dialogues;
     std::string text;
     int line = 0;
-    int expected_field = 0;  // 0: name, 1: typed, 2: written
+    char expected = '=';  // then '<', then '>', then 'W' or the next '='
     while (std::getline(file, text)) {
         ++line;
         if (text.empty() || text[0] == '#') {
@@ -71,27 +77,41 @@ std::vector<Dialogue> load_dialogues(const std::string& path) {
         if (std::isspace(static_cast<unsigned char>(text.back()))) {
             throw malformed(path, line, "ends in white space; write it as an escape");
         }
-        const char field_marks[] = {'=', '<', '>'};
-        if (text[0] != field_marks[expected_field] || (text.size() > 1 && text[1] != ' ')) {
+        const bool windows_line = expected == 'W' && text[0] == 'W';
+        if (expected == 'W' && !windows_line) {
+            expected = '=';
+        }
+        if (text[0] != expected || (text.size() > 1 && text[1] != ' ')) {
             throw malformed(path, line,
-                            std::string("expected a line starting with '") +
-                                field_marks[expected_field] + " '");
+                            std::string("expected a line starting with '") + expected + " '");
         }
         const std::string value = text.size() > 2 ? text.substr(2) : "";
-        switch (expected_field) {
-            case 0:
-                dialogues.push_back({value, "", ""});
+        switch (expected) {
+            case '=': {
+                const std::size_t colon = value.find(": ");
+                const std::string id = value.substr(0, colon);
+                if (colon == std::string::npos || !is_identifier(id)) {
+                    throw malformed(path, line, "expected '= identifier: sentence'");
+                }
+                dialogues.push_back({id, value.substr(colon + 2), "", "", ""});
+                expected = '<';
                 break;
-            case 1:
+            }
+            case '<':
                 dialogues.back().typed = unescape(value, path, line);
+                expected = '>';
+                break;
+            case '>':
+                dialogues.back().written = unescape(value, path, line);
+                expected = 'W';
                 break;
             default:
-                dialogues.back().written = unescape(value, path, line);
+                dialogues.back().written_on_windows = unescape(value, path, line);
+                expected = '=';
                 break;
         }
-        expected_field = (expected_field + 1) % 3;
     }
-    if (expected_field != 0) {
+    if (expected == '<' || expected == '>') {
         throw malformed(path, line, "the last dialogue is incomplete");
     }
     return dialogues;
@@ -115,12 +135,4 @@ std::vector<Dialogue> load_whole_table() {
 
 void PrintTo(const Dialogue& dialogue, std::ostream* report) {
     *report << dialogue.name;
-}
-
-std::string identifier_for(const std::string& name) {
-    std::string identifier;
-    for (const char c : name) {
-        identifier += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return identifier;
 }

@@ -3,13 +3,15 @@
 // group of tasks, so the same table can be run in-process and against any
 // build of the program.
 //
-// Each dialogue is three lines:
-//   = a name that says what the dialogue shows
+// Each dialogue is three lines, and a fourth where Windows differs:
+//   = a short identifier: a sentence that says what the dialogue shows
 //   < the bytes typed
 //   > the bytes written
-// Values stand after "< " and "> " and use the escapes \n \r \t \\ \xHH;
-// a line may not end in white space (write \x20 for a final space). Lines
-// starting with # are comments.
+//   W the bytes written by the Windows program, where its C library writes
+//     a value otherwise (before its newlines become CR LF)
+// Values stand after "< ", "> " and "W " and use the escapes \n \r \t
+// \\ \xHH; a line may not end in white space (write \x20 for a final space).
+// Lines starting with # are comments.
 #pragma once
 
 #include <ostream>
@@ -17,12 +19,14 @@
 #include <vector>
 
 struct Dialogue {
+    std::string id;  // a test name: letters, digits and underscores
     std::string name;
     std::string typed;
     std::string written;
+    std::string written_on_windows;  // empty where it is the same
 };
 
-// Shows a dialogue in test reports by its name.
+// Shows a dialogue in test reports by its sentence.
 void PrintTo(const Dialogue& dialogue, std::ostream* report);
 
 // Reads one table file; throws std::runtime_error naming the file and line
@@ -32,5 +36,8 @@ std::vector<Dialogue> load_dialogues(const std::string& path);
 // Every table file under tests/dialogues/, in the order of their names.
 std::vector<Dialogue> load_whole_table();
 
-// A name made only of letters, digits and underscores, for test names.
-std::string identifier_for(const std::string& name);
+// Names each test of a dialogue by the dialogue's identifier.
+template <typename ParamInfo>
+std::string dialogue_id(const ParamInfo& info) {
+    return info.param.id;
+}

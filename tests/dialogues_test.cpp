@@ -7,27 +7,13 @@
 
 namespace {
 
-class DialogueTest : public testing::TestWithParam<Dialogue> {};
+class in_process : public testing::TestWithParam<Dialogue> {};
 
-TEST_P(DialogueTest, WritesExactlyTheExpectedBytes) {
+TEST_P(in_process, dialogue) {
     EXPECT_EQ(run_in_process(GetParam().typed).written, GetParam().written);
 }
 
-std::vector<Dialogue> table(const std::string& file) {
-    return load_dialogues(std::string(DIALOGUE_DIR) + "/" + file);
-}
-
-std::string name_of(const testing::TestParamInfo<Dialogue>& info) {
-    return identifier_for(info.param.name);
-}
-
-INSTANTIATE_TEST_SUITE_P(FrontEnd, DialogueTest, testing::ValuesIn(table("front_end.txt")),
-                         name_of);
-INSTANTIATE_TEST_SUITE_P(Arithmetic, DialogueTest, testing::ValuesIn(table("arithmetic.txt")),
-                         name_of);
-INSTANTIATE_TEST_SUITE_P(Geometry, DialogueTest, testing::ValuesIn(table("geometry.txt")), name_of);
-INSTANTIATE_TEST_SUITE_P(WordProblems, DialogueTest, testing::ValuesIn(table("word_problems.txt")),
-                         name_of);
-INSTANTIATE_TEST_SUITE_P(Hostile, DialogueTest, testing::ValuesIn(table("hostile.txt")), name_of);
+INSTANTIATE_TEST_SUITE_P(, in_process, testing::ValuesIn(load_whole_table()),
+                         dialogue_id<testing::TestParamInfo<Dialogue>>);
 
 }  // namespace

@@ -30,20 +30,27 @@ std::string with_platform_newlines(const std::string& text) {
     return converted;
 }
 
-class ProgramDialogueTest : public testing::TestWithParam<Dialogue> {};
+// The bytes the program of this platform writes in the dialogue.
+std::string written_here(const Dialogue& dialogue) {
+    const bool differs_on_windows = !dialogue.written_on_windows.empty();
+    return with_platform_newlines(platform_uses_crlf() && differs_on_windows
+                                      ? dialogue.written_on_windows
+                                      : dialogue.written);
+}
 
-TEST_P(ProgramDialogueTest, WritesExactlyTheExpectedBytesAndEndsWithZero) {
+class piped : public testing::TestWithParam<Dialogue> {};
+
+// Every dialogue of the table comes out byte for byte, and the run ends by itself with 0.
+TEST_P(piped, dialogue) {
     const ChildOutcome outcome = run_program(with_platform_newlines(GetParam().typed));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written));
+    EXPECT_EQ(outcome.written, written_here(GetParam()));
     EXPECT_EQ(outcome.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramDialogueTest, testing::ValuesIn(load_whole_table()),
-                         [](const testing::TestParamInfo<Dialogue>& param_info) {
-                             return identifier_for(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, piped, testing::ValuesIn(load_whole_table()),
+                         dialogue_id<testing::TestParamInfo<Dialogue>>);
 
 TEST(ProgramTest, EndsAtOnceWithoutATerminalEvenWhileInputStaysOpen) {
     ChildOptions options;
@@ -76,7 +83,8 @@ TEST(ProgramTest, AFullDiskIsAFailureWithOneLineOnStandardError) {
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.errors, "zadania: write error: No space left on device\n");
+    EXPECT_EQ(outcome.errors,
+              with_platform_newlines("zadania: write error: No space left on device\n"));
 }
 
 TEST(ProgramTest, AClosedStandardOutputIsAFailureWithOneLineOnStandardError) {
@@ -86,7 +94,8 @@ TEST(ProgramTest, AClosedStandardOutputIsAFailureWithOneLineOnStandardError) {
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.errors, "zadania: write error: Bad file descriptor\n");
+    EXPECT_EQ(outcome.errors,
+              with_platform_newlines("zadania: write error: Bad file descriptor\n"));
 }
 
 }  // namespace

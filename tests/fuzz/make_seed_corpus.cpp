@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
     }
     int written = 0;
     for (const Dialogue& dialogue : load_whole_table()) {
-        std::ofstream file(std::string(argv[1]) + "/" + identifier_for(dialogue.name),
-                           std::ios::binary);
+        std::ofstream file(std::string(argv[1]) + "/" + dialogue.id, std::ios::binary);
         file << dialogue.typed;
         if (!file) {
             std::cerr << "make_seed_corpus: cannot write into " << argv[1] << "\n";

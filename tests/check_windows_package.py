@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Makes the Windows zip with cpack and reads it back: the three files it
+holds, the two texts with CR LF line ends, and the version resource of the
+zadania.exe inside it.
+
+Arguments: the Windows build directory, the source directory, the version."""
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+import pefile
+
+
+def main():
+    build_dir, source_dir, version = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["cpack", "-B", out], cwd=build_dir, check=True, stdout=subprocess.DEVNULL)
+        return check(f"{out}/zadania-{version}-win64.zip", source_dir, version)
+
+
+def check(zip_path, source_dir, version):
+    failures = []
+    with zipfile.ZipFile(zip_path) as archive:
+        names = sorted(archive.namelist())
+        if names != ["LICENSE.txt", "README.txt", "zadania.exe"]:
+            failures.append(f"the zip holds {names}")
+            return report(failures)
+        for text, source in (("README.txt", "README.md"), ("LICENSE.txt", "LICENSE")):
+            content = archive.read(text)
+            with open(f"{source_dir}/{source}", "rb") as original:
+                expected = original.read().replace(b"\n", b"\r\n")
+            if content.replace(b"\r\n", b"").count(b"\n") != 0:
+                failures.append(f"{text} has a line end without CR")
+            if content != expected:
+                failures.append(f"{text} is not {source} with CR LF line ends")
+        executable = pefile.PE(data=archive.read("zadania.exe"))
+
+    strings = {}
+    for info in getattr(executable, "FileInfo", []):
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    with open(f"{source_dir}/LICENSE") as licence:
+        copyright_line = next(line.strip() for line in licence if line.startswith("Copyright"))
+    expected = {
+        "ProductName": "zadania",
+        "CompanyName": "the zadania developers",
+        "FileVersion": version,
+        "ProductVersion": version,
+        "LegalCopyright": copyright_line,
+        "OriginalFilename": "zadania.exe",
+    }
+    for key, value in expected.items():
+        if strings.get(key) != value:
+            failures.append(f"{key} is {strings.get(key)!r}, expected {value!r}")
+    if not strings.get("FileDescription"):
+        failures.append("no FileDescription")
+    fixed = executable.VS_FIXEDFILEINFO[0]
+    numbers = [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF, fixed.FileVersionLS >> 16]
+    if ".".join(map(str, numbers)) != version:
+        failures.append(f"the fixed file version is {numbers}")
+    return report(failures, strings)
+
+
+def report(failures, strings=None):
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    if not failures:
+        print("zip: zadania.exe, README.txt, LICENSE.txt; version resource:", strings)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
