@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the last commit twice, in two directories of different depth, at two
+# different times, with different time zones, umasks and locales (the .deb
+# itself is always made with umask 022, as Debian's tools do), and checks
+# that the release artifacts come out byte for byte the same: the default
+# static program, the Debian package, zadania.exe and the Windows zip. On a
+# difference it shows what differs (with diffoscope when it is installed).
+# The Windows artifacts are left out when mingw-w64 is missing.
+set -euo pipefail
+source_repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+artifacts=(build/zadania build-deb/zadania_*.deb)
+windows=false
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    windows=true
+    artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip)
+fi
+
+build_once() {
+    local dir=$1
+    git clone -q "$source_repo" "$dir"
+    (
+        cd "$dir"
+        cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+        cmake --build build --target zadania --parallel >/dev/null
+        cmake --preset deb -DBUILD_TESTING=OFF -Wno-dev >/dev/null 2>&1
+        cmake --build --preset deb --parallel >/dev/null
+        (umask 022 && cpack --preset deb >/dev/null)  # as dpkg-buildpackage does
+        if $windows; then
+            cmake --workflow --preset windows >/dev/null
+        fi
+    )
+}
+
+first=$work/one
+second=$work/second/build/at/another/depth
+(umask 022 && TZ=UTC LC_ALL=C build_once "$first")
+sleep 2  # a second later, so that a time of the build would differ
+(umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 build_once "$second")
+
+status=0
+for pattern in "${artifacts[@]}"; do
+    one=$(compgen -G "$first/$pattern")
+    two=$(compgen -G "$second/$pattern")
+    if cmp -s "$one" "$two"; then
+        echo "identical: $pattern ($(wc -c < "$one") bytes, sha256 $(sha256sum "$one" | cut -c1-16))"
+    else
+        status=1
+        echo "DIFFERENT: $pattern" >&2
+        if command -v diffoscope >/dev/null; then
+            diffoscope --text - "$one" "$two" >&2 || true
+        else
+            cmp "$one" "$two" >&2 || true
+        fi
+    fi
+done
+exit $status
