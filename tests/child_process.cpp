@@ -14,9 +14,18 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 void check(bool ok, const char* what) {
     if (!ok) {
         throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+    }
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
     }
 }
 
@@ -24,20 +33,20 @@ void check(bool ok, const char* what) {
                                  const ChildOptions& options, int input[2], int output[2],
                                  int errors[2]) {
     setsid();  // a new session: no controlling terminal
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (options.close_input) {
         close(0);
     } else if (!options.input_path.empty()) {
-        const int file = open(options.input_path.c_str(), O_RDONLY);
-        dup2(file, 0);
+        dup2(open(options.input_path.c_str(), O_RDONLY), 0);
     } else {
         dup2(input[0], 0);
     }
     if (options.close_output) {
         close(1);
+    } else if (options.output_read_only) {
+        dup2(open("/dev/null", O_RDONLY), 1);
     } else if (!options.output_path.empty()) {
-        const int file = open(options.output_path.c_str(), O_WRONLY);
-        dup2(file, 1);
+        dup2(open(options.output_path.c_str(), O_WRONLY), 1);
     } else {
         dup2(output[1], 1);
     }
@@ -56,99 +65,132 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
-ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options) {
+PipedRun::PipedRun(const std::vector<std::string>& command, const ChildOptions& options)
+    : options_(options), started_(Clock::now()) {
     signal(SIGPIPE, SIG_IGN);  // the program may stop reading before all is typed
     int input[2], output[2], errors[2];
     check(pipe2(input, O_CLOEXEC) == 0 && pipe2(output, O_CLOEXEC) == 0 &&
               pipe2(errors, O_CLOEXEC) == 0,
           "pipe");
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    check(child >= 0, "fork");
-    if (child == 0) {
+    child_ = fork();
+    check(child_ >= 0, "fork");
+    if (child_ == 0) {
         become_program(command, options, input, output, errors);
     }
     close(input[0]);
     close(output[1]);
     close(errors[1]);
-    fcntl(input[1], F_SETFL, O_NONBLOCK);
-
-    ChildOutcome outcome;
-    std::size_t typed_so_far = 0;
-    int typing = input[1];
-    if (options.typed.empty() && !options.keep_input_open) {
-        close(typing);
-        typing = -1;
+    input_ = input[1];
+    fcntl(input_, F_SETFL, O_NONBLOCK);
+    outputs_[0] = output[0];
+    outputs_[1] = errors[0];
+    if (options.output_unread) {
+        close_fd(outputs_[0]);  // the program's writes meet a pipe nobody reads
     }
-    int reading[2] = {output[0], errors[0]};
-    std::string* into[2] = {&outcome.written, &outcome.errors};
-    const auto deadline = started + options.deadline;
-    while (reading[0] >= 0 || reading[1] >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            outcome.timed_out = true;
-            kill(-child, SIGKILL);
+}
+
+PipedRun::~PipedRun() {
+    if (!finished_) {
+        kill(-child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    close_fd(input_);
+    close_fd(outputs_[0]);
+    close_fd(outputs_[1]);
+}
+
+bool PipedRun::exchange(Clock::time_point until, bool typing) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    const bool has_pending = typing && input_ >= 0 && !pending_.empty();
+    pollfd watched[3] = {{outputs_[0], POLLIN, 0},
+                         {outputs_[1], POLLIN, 0},
+                         {has_pending ? input_ : -1, POLLOUT, 0}};
+    if (poll(watched, 3, static_cast<int>(left.count())) < 0) {
+        check(errno == EINTR, "poll");
+        return true;
+    }
+    std::string* into[2] = {&outcome_.written, &outcome_.errors};
+    for (int i = 0; i < 2; ++i) {
+        if (watched[i].revents != 0) {
+            char bytes[65536];
+            const ssize_t count = read(outputs_[i], bytes, sizeof bytes);
+            if (count > 0) {
+                into[i]->append(bytes, static_cast<std::size_t>(count));
+            } else {
+                close_fd(outputs_[i]);
+            }
+        }
+    }
+    if (watched[2].revents != 0) {
+        const ssize_t count = write(input_, pending_.data(), pending_.size());
+        if (count > 0) {
+            pending_.erase(0, static_cast<std::size_t>(count));
+        } else if (count < 0 && errno != EAGAIN) {
+            pending_.clear();  // the program has stopped reading
+        }
+    }
+    return true;
+}
+
+void PipedRun::type(const std::string& bytes) {
+    pending_ += bytes;
+    const auto deadline = started_ + options_.deadline;
+    while (!pending_.empty() && input_ >= 0 && exchange(deadline, true)) {
+    }
+}
+
+void PipedRun::close_input() {
+    close_fd(input_);
+}
+
+const std::string& PipedRun::read_until_size(std::size_t size, std::chrono::milliseconds wait) {
+    const auto until = std::min(Clock::now() + wait, started_ + options_.deadline);
+    while (outcome_.written.size() < size && outputs_[0] >= 0 && exchange(until, false)) {
+    }
+    return outcome_.written;
+}
+
+ChildOutcome PipedRun::finish() {
+    if (!options_.keep_input_open) {
+        close_input();
+    }
+    const auto deadline = started_ + options_.deadline;
+    while (outputs_[0] >= 0 || outputs_[1] >= 0) {
+        if (!exchange(deadline, false)) {
+            outcome_.timed_out = true;
+            kill(-child_, SIGKILL);
             break;
         }
-        pollfd watched[3] = {{reading[0], POLLIN, 0},
-                             {reading[1], POLLIN, 0},
-                             {typed_so_far < options.typed.size() ? typing : -1, POLLOUT, 0}};
-        if (poll(watched, 3, static_cast<int>(left.count())) < 0) {
-            check(errno == EINTR, "poll");
-            continue;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (watched[i].revents != 0) {
-                char bytes[65536];
-                const ssize_t count = read(reading[i], bytes, sizeof bytes);
-                if (count > 0) {
-                    into[i]->append(bytes, static_cast<std::size_t>(count));
-                } else {
-                    close(reading[i]);
-                    reading[i] = -1;
-                }
-            }
-        }
-        if (watched[2].revents != 0) {
-            const ssize_t count = write(typing, options.typed.data() + typed_so_far,
-                                        options.typed.size() - typed_so_far);
-            if (count > 0) {
-                typed_so_far += static_cast<std::size_t>(count);
-            }
-            if (count < 0 && errno != EAGAIN) {
-                typed_so_far = options.typed.size();  // the program has stopped reading
-            }
-            if (typed_so_far == options.typed.size() && !options.keep_input_open) {
-                close(typing);
-                typing = -1;
-            }
-        }
     }
-    for (const int fd : {reading[0], reading[1], typing}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
+    close_input();
     // Both outputs are closed; the program still has until the deadline to end.
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            outcome.timed_out = true;
-            kill(-child, SIGKILL);
-            waitpid(child, &status, 0);
+    while (waitpid(child_, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            outcome_.timed_out = true;
+            kill(-child_, SIGKILL);
+            waitpid(child_, &status, 0);
             break;
         }
         usleep(1000);
     }
-    outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
+    finished_ = true;
+    outcome_.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
     if (WIFEXITED(status)) {
-        outcome.exit_status = WEXITSTATUS(status);
+        outcome_.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-        outcome.terminating_signal = WTERMSIG(status);
+        outcome_.terminating_signal = WTERMSIG(status);
     }
-    return outcome;
+    return outcome_;
+}
+
+ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options) {
+    PipedRun run(command, options);
+    run.type(options.typed);
+    return run.finish();
 }
 
 std::vector<std::string> program_command() {

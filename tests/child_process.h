@@ -2,17 +2,22 @@
 // with no controlling terminal, and never waits longer than a deadline.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 struct ChildOptions {
-    std::string typed;             // written to standard input, then it is closed
-    bool keep_input_open = false;  // leave standard input open after the typed bytes
-    std::string input_path;        // when set, standard input is this file instead
-    bool close_input = false;      // start with standard input closed
-    std::string output_path;       // when set, standard output is this file instead
-    bool close_output = false;     // start with standard output closed
+    std::string typed;              // written to standard input, then it is closed
+    bool keep_input_open = false;   // leave standard input open after the typed bytes
+    std::string input_path;         // when set, standard input is this file instead
+    bool close_input = false;       // start with standard input closed
+    std::string output_path;        // when set, standard output is this file instead
+    bool output_read_only = false;  // standard output opened for reading only
+    bool close_output = false;      // start with standard output closed
+    bool output_unread = false;     // nobody reads standard output: a broken pipe
+    bool ignore_sigpipe = false;    // the program starts with SIGPIPE ignored
     std::chrono::milliseconds deadline{10000};
 };
 
@@ -23,6 +28,39 @@ struct ChildOutcome {
     int terminating_signal = 0;  // when a signal ended it
     bool timed_out = false;      // killed at the deadline
     std::chrono::milliseconds took{0};
+};
+
+// A run typed at step by step: type, then watch what the program writes.
+class PipedRun {
+  public:
+    PipedRun(const std::vector<std::string>& command, const ChildOptions& options);
+    ~PipedRun();
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+
+    // Writes the bytes to standard input, reading the outputs meanwhile.
+    void type(const std::string& bytes);
+    void close_input();
+    // Reads standard output until it holds at least `size` bytes, it ends, or
+    // `wait` has passed; returns all it holds.
+    const std::string& read_until_size(std::size_t size, std::chrono::milliseconds wait);
+    // Closes standard input unless it is to stay open, reads both outputs to
+    // their end and waits for the program to end, killing it at the deadline.
+    ChildOutcome finish();
+
+  private:
+    // One round of polling: reads what the outputs hold, and types what it
+    // can when typing. False once the time is up.
+    bool exchange(std::chrono::steady_clock::time_point until, bool typing);
+
+    ChildOptions options_;
+    pid_t child_ = -1;
+    int input_ = -1;
+    int outputs_[2] = {-1, -1};
+    std::string pending_;  // typed, not yet written
+    ChildOutcome outcome_;
+    std::chrono::steady_clock::time_point started_;
+    bool finished_ = false;
 };
 
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options);

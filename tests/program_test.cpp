@@ -8,27 +8,9 @@
 
 #include "child_process.h"
 #include "dialogue_table.h"
+#include "platform_newlines.h"
 
 namespace {
-
-// The home platform writes each newline as a carriage return and a line
-// feed, and its users end their lines the same way: ZADANIA_NEWLINE=crlf
-// types and expects that.
-bool platform_uses_crlf() {
-    const char* newline = std::getenv("ZADANIA_NEWLINE");
-    return newline != nullptr && std::string(newline) == "crlf";
-}
-
-std::string with_platform_newlines(const std::string& text) {
-    if (!platform_uses_crlf()) {
-        return text;
-    }
-    std::string converted;
-    for (const char c : text) {
-        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return converted;
-}
 
 // The bytes the program of this platform writes in the dialogue.
 std::string written_here(const Dialogue& dialogue) {

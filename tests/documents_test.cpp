@@ -1,0 +1,49 @@
+// Every transcript of the README and of the manual page's EXAMPLE, run
+// against the built program step by step: each stretch of output must be
+// on the screen, and the program waiting, before the next text is typed.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "platform_newlines.h"
+#include "transcript.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<Transcript> all_transcripts() {
+    std::vector<Transcript> all = markdown_transcripts(README_PATH, "readme");
+    const std::vector<Transcript> manual = manual_page_transcripts(MANUAL_PAGE_PATH, "manual");
+    all.insert(all.end(), manual.begin(), manual.end());
+    return all;
+}
+
+class documents : public testing::TestWithParam<Transcript> {};
+
+TEST_P(documents, transcript) {
+    ChildOptions options;
+    options.deadline = 30s;  // Wine takes seconds to start
+    PipedRun run(program_command(), options);
+    std::string shown;
+    for (const Transcript::Step& step : GetParam().steps) {
+        shown += with_platform_newlines(step.written);
+        ASSERT_EQ(run.read_until_size(shown.size(), 20s), shown)
+            << "on the screen before " << step.typed << " is typed";
+        // The program waits for this text: nothing more comes before it is typed.
+        ASSERT_EQ(run.read_until_size(shown.size() + 1, 100ms), shown)
+            << "written before " << step.typed << " was typed";
+        run.type(with_platform_newlines(step.typed));
+    }
+    const ChildOutcome outcome = run.finish();
+    EXPECT_EQ(outcome.written, shown + with_platform_newlines(GetParam().written_last));
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_FALSE(outcome.timed_out);
+}
+
+std::string transcript_name(const testing::TestParamInfo<Transcript>& param_info) {
+    return param_info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, documents, testing::ValuesIn(all_transcripts()), transcript_name);
+
+}  // namespace

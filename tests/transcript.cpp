@@ -1,0 +1,162 @@
+#include "transcript.h"
+
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+const std::string key_press = "[any key]";
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A final _ stands for a space at the end of the line.
+std::string screen_text(const std::string& shown) {
+    if (!shown.empty() && shown.back() == '_') {
+        return shown.substr(0, shown.size() - 1) + " ";
+    }
+    return shown;
+}
+
+// A name for a test: the prefix and the number of the transcript, then what
+// is typed first.
+std::string name_for(const std::string& prefix, std::size_t number,
+                     const std::vector<std::string>& lines) {
+    std::string name = prefix + (number < 10 ? "_0" : "_") + std::to_string(number);
+    for (const std::string& line : lines) {
+        const std::size_t open = line.rfind('[');
+        if (open != std::string::npos && !ends_with(line, key_press)) {
+            name += '_';
+            for (std::size_t i = open + 1; i + 1 < line.size() && i < open + 12; ++i) {
+                name += std::isalnum(static_cast<unsigned char>(line[i])) != 0 ? line[i] : '_';
+            }
+            break;
+        }
+    }
+    return name;
+}
+
+std::string unescape_troff(const std::string& line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            text += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '-') {
+            text += '-';
+            ++i;
+        } else if (i + 1 < line.size() && line[i + 1] == 'e') {
+            text += '\\';
+            ++i;
+        } else {
+            throw std::runtime_error("an escape the transcript reader does not know: " + line);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+void PrintTo(const Transcript& transcript, std::ostream* report) {
+    *report << transcript.name;
+}
+
+Transcript parse_transcript(const std::string& name, const std::vector<std::string>& lines) {
+    const auto broken = [&name](const std::string& why) {
+        return std::runtime_error("transcript " + name + ": " + why);
+    };
+    if (lines.empty() || lines[0] != "$ zadania") {
+        throw broken("the first line is not '$ zadania'");
+    }
+    Transcript transcript{name, {}, ""};
+    std::string written;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (ends_with(line, key_press)) {
+            if (i + 1 != lines.size()) {
+                throw broken("lines follow the key press");
+            }
+            transcript.written_last =
+                written + screen_text(line.substr(0, line.size() - key_press.size()));
+            return transcript;
+        }
+        const std::size_t open = line.rfind('[');
+        if (open != std::string::npos && ends_with(line, "]")) {
+            written += screen_text(line.substr(0, open));
+            transcript.steps.push_back(
+                {written, line.substr(open + 1, line.size() - open - 2) + "\n"});
+            written.clear();
+        } else if (line.find_first_of("[]") != std::string::npos) {
+            throw broken("a bracket that is not typed text: " + line);
+        } else {
+            written += screen_text(line) + "\n";
+        }
+    }
+    throw broken("it does not end with " + key_press);
+}
+
+std::vector<Transcript> markdown_transcripts(const std::string& path, const std::string& prefix) {
+    std::vector<Transcript> transcripts;
+    std::vector<std::string> block;
+    std::string indent;  // of the fence, as in a list item; the block's lines have it too
+    bool inside = false;
+    for (const std::string& line : read_lines(path)) {
+        const std::size_t text = line.find_first_not_of(' ');
+        if (!inside && text != std::string::npos && line.substr(text) == "```transcript") {
+            inside = true;
+            indent = line.substr(0, text);
+            block.clear();
+        } else if (inside && line == indent + "```") {
+            inside = false;
+            transcripts.push_back(
+                parse_transcript(name_for(prefix, transcripts.size() + 1, block), block));
+        } else if (inside) {
+            if (line.compare(0, indent.size(), indent) != 0) {
+                throw std::runtime_error(
+                    path + ": a transcript line is not indented as its fence: " + line);
+            }
+            block.push_back(line.substr(indent.size()));
+        }
+    }
+    if (inside) {
+        throw std::runtime_error(path + ": a transcript is not closed");
+    }
+    return transcripts;
+}
+
+std::vector<Transcript> manual_page_transcripts(const std::string& path,
+                                                const std::string& prefix) {
+    std::vector<Transcript> transcripts;
+    std::vector<std::string> block;
+    bool in_example = false;
+    bool inside = false;
+    for (const std::string& line : read_lines(path)) {
+        if (line.rfind(".SH", 0) == 0) {
+            in_example = line == ".SH EXAMPLE" || line == ".SH EXAMPLES";
+        } else if (in_example && line == ".nf") {
+            inside = true;
+            block.clear();
+        } else if (inside && line == ".fi") {
+            inside = false;
+            transcripts.push_back(
+                parse_transcript(name_for(prefix, transcripts.size() + 1, block), block));
+        } else if (inside) {
+            block.push_back(unescape_troff(line));
+        }
+    }
+    return transcripts;
+}

@@ -1,0 +1,38 @@
+// The transcripts of the README and the manual page: a run of the program
+// as the screen shows it, line by line, in this notation:
+//   $ zadania        the command that starts the run (the first line)
+//   Pole: 12         a line the program writes, with its newline
+//   Podaj a i b:_    a final _ stands for the space the program writes there
+//   Podaj x: [3]     text in brackets is typed, and Enter ends it: the
+//                    newline after it on the screen is the terminal's echo
+//   Obwod: 14[any key]   the program waits for one key, which is not shown;
+//                    no newline follows what stands before it
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct Transcript {
+    std::string name;
+    struct Step {
+        std::string written;  // what the program writes before it waits
+        std::string typed;    // what is then typed, Enter included
+    };
+    std::vector<Step> steps;
+    std::string written_last;  // what it writes after the last typing, up to the key wait
+};
+
+void PrintTo(const Transcript& transcript, std::ostream* report);
+
+// Reads one transcript from its lines; throws std::runtime_error naming
+// what breaks the notation.
+Transcript parse_transcript(const std::string& name, const std::vector<std::string>& lines);
+
+// Every transcript in a Markdown file: the code blocks fenced with
+// ```transcript.
+std::vector<Transcript> markdown_transcripts(const std::string& path, const std::string& prefix);
+
+// Every transcript in the EXAMPLE section of a manual page: its .nf to .fi
+// blocks, with the escapes \- and \e read as - and a backslash.
+std::vector<Transcript> manual_page_transcripts(const std::string& path, const std::string& prefix);
