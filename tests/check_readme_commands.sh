@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The README's two commands, taken from the README itself, on a copy of the
+# source where GoogleTest is not found: the run command builds and starts
+# the program alone, and the test command fails with a message that names
+# GoogleTest instead of passing with no test run.
+# Arguments: the source directory.
+set -euo pipefail
+source_dir=$1
+readme=$source_dir/README.md
+run_command=$(grep -A2 '^Build and start the program' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
+test_command=$(grep -A3 '^Build and pass the whole test suite' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
+[ -n "$run_command" ] && [ -n "$test_command" ] || { echo "the README's commands were not found" >&2; exit 1; }
+
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
+cd "$copy"
+# A machine without GoogleTest: the first configuring of the build is told not to find it.
+configured=$(cmake -S . -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON 2>&1)
+grep -q 'Tests are off: GoogleTest was not found' <<< "$configured" ||
+    { echo "configuring does not say that the tests are off:" >&2; echo "$configured" >&2; exit 1; }
+
+answer=$(printf '11\n' | setsid sh -c "$run_command" 2>&1 | tail -c 200)
+[[ $answer == *$'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]] ||
+    { echo "the run command did not start the program: $answer" >&2; exit 1; }
+for built in build/tests build/windows; do
+    [ ! -e "$built" ] || { echo "the run command built $built" >&2; exit 1; }
+done
+
+if tested=$(sh -c "$test_command" 2>&1); then
+    echo "the test command passed without GoogleTest:" >&2
+    echo "$tested" >&2
+    exit 1
+fi
+grep -q 'GoogleTest' <<< "$tested" ||
+    { echo "the failing test command does not name GoogleTest:" >&2; echo "$tested" >&2; exit 1; }
+echo "without GoogleTest: the run command starts the program, the test command fails naming GoogleTest"
