@@ -19,7 +19,7 @@ for file in share/man/man1/zadania.1.gz share/doc/zadania/changelog.gz; do
     [ "$header" = 0000000000 ] || { echo "$file holds a name or a time: $header" >&2; status=1; }
 done
 [ -x "$prefix/bin/zadania" ] || { echo "bin/zadania is not executable" >&2; exit 1; }
-answer=$(printf '11\n' | setsid "$prefix/bin/zadania")
+answer=$(setsid "$prefix/bin/zadania" <<< '11')
 if [ "$answer" != $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]; then
     echo "the installed program answered: $answer" >&2
     exit 1

@@ -54,7 +54,7 @@ sections=$(readelf -S -W "$program")
 ! grep -q ' \.symtab ' <<< "$sections" || fail "usr/bin/zadania is not stripped"
 dynamic=$(readelf -d "$program")
 grep -q 'Shared library: \[libc\.so\.6\]' <<< "$dynamic" || fail "usr/bin/zadania does not link the C library dynamically"
-answer=$(printf '8\n3 4\n' | setsid "$program")
+answer=$(setsid "$program" <<< $'8\n3 4')
 [ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
     fail "the packaged program answered: $answer"
 

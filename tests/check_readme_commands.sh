@@ -20,7 +20,7 @@ configured=$(cmake -S . -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON 2>&1)
 grep -q 'Tests are off: GoogleTest was not found' <<< "$configured" ||
     { echo "configuring does not say that the tests are off:" >&2; echo "$configured" >&2; exit 1; }
 
-answer=$(printf '11\n' | setsid sh -c "$run_command" 2>&1 | tail -c 200)
+answer=$(setsid sh -c "$run_command" 2>&1 <<< '11')
 [[ $answer == *$'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]] ||
     { echo "the run command did not start the program: $answer" >&2; exit 1; }
 for built in build/tests build/windows; do
