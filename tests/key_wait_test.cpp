@@ -11,8 +11,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,21 +27,49 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The program running on a pseudo-terminal. Standard input is either the
-// terminal itself or a pipe holding the typed bytes.
+// How the program is started on its terminal.
+struct Start {
+    enum class Input { terminal, pipe, closed };
+    Input input = Input::pipe;
+    std::string typed;         // into the pipe, or at the terminal
+    std::vector<int> ignored;  // signals ignored when the program starts
+    bool background = false;   // a background job, SIGTTIN and SIGTTOU ignored
+    cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
+};
+
+// Runs the program in a process group of its own that is not the terminal's
+// foreground group, as a shell runs `zadania &`, and ends as it ends.
+[[noreturn]] void run_in_background(char** argv) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTIN, SIG_IGN);
+        signal(SIGTTOU, SIG_IGN);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(job, &status, 0);
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+// The program running on a pseudo-terminal.
 class TerminalRun {
   public:
-    enum class Input { terminal, pipe };
-
-    TerminalRun(Input input, const std::string& typed) {
+    explicit TerminalRun(const Start& start) {
         int pipe_ends[2] = {-1, -1};
-        if (input == Input::pipe) {
+        if (start.input == Start::Input::pipe) {
             EXPECT_EQ(pipe(pipe_ends), 0);
         }
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
@@ -44,10 +77,15 @@ class TerminalRun {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file
             signal(SIGPIPE, SIG_DFL);
-            if (input == Input::pipe) {
+            for (const int ignored : start.ignored) {
+                signal(ignored, SIG_IGN);
+            }
+            if (start.input == Start::Input::pipe) {
                 dup2(pipe_ends[0], 0);
                 close(pipe_ends[0]);
                 close(pipe_ends[1]);
+            } else if (start.input == Start::Input::closed) {
+                close(0);
             }
             std::vector<std::string> command = program_command();
             std::vector<char*> argv;
@@ -55,22 +93,28 @@ class TerminalRun {
                 argv.push_back(word.data());
             }
             argv.push_back(nullptr);
+            if (start.background) {
+                run_in_background(argv.data());
+            }
             execvp(argv[0], argv.data());
             _exit(127);
         }
         EXPECT_GT(child_, 0);
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
         EXPECT_GE(slave_, 0);
+        termios saved = settings();
+        saved.c_cc[VMIN] = start.saved_vmin;
+        tcsetattr(slave_, TCSANOW, &saved);
         before_ = settings();
         // Only now does the program get its input, so it cannot have reached
         // the wait before the settings were recorded.
-        if (input == Input::pipe) {
+        if (start.input == Start::Input::pipe) {
             close(pipe_ends[0]);
-            EXPECT_EQ(write(pipe_ends[1], typed.data(), typed.size()),
-                      static_cast<ssize_t>(typed.size()));
+            EXPECT_EQ(write(pipe_ends[1], start.typed.data(), start.typed.size()),
+                      static_cast<ssize_t>(start.typed.size()));
             close(pipe_ends[1]);
         } else {
-            type(typed);
+            type(start.typed);
         }
     }
 
@@ -80,8 +124,12 @@ class TerminalRun {
             waitpid(child_, nullptr, 0);
         }
         close(slave_);
-        close(master_);
+        if (master_ >= 0) {
+            close(master_);
+        }
     }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
 
     termios settings() const {
         termios now{};
@@ -94,16 +142,30 @@ class TerminalRun {
         EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
+    // Closes the terminal's other side, as when the terminal window is closed.
+    void hang_up() {
+        close(master_);
+        master_ = -1;
+    }
+
     // True once the program has changed the terminal for the key wait.
     bool wait_for_key_wait() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = Clock::now() + 5s;
+        while (Clock::now() < deadline) {
             if (!same_settings(settings(), before_)) {
                 return true;
             }
             std::this_thread::sleep_for(2ms);
         }
         return false;
+    }
+
+    // Waits until the terminal shows the text (or 5 s have passed).
+    std::string wait_for_screen(const std::string& expected) {
+        const auto deadline = Clock::now() + 5s;
+        while (screen() != expected && Clock::now() < deadline) {
+        }
+        return shown_;
     }
 
     // Everything the terminal has shown so far.
@@ -124,12 +186,21 @@ class TerminalRun {
 
     bool still_running() { return waitpid(child_, &status_, WNOHANG) == 0; }
 
-    // The raw wait status, once the program has ended (or was killed after 5 s).
-    int wait_for_end() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // The processor time the program has used so far, in clock ticks.
+    long processor_ticks() const {
+        std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+        return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
+    }
+
+    // The raw wait status, once the program has ended (or was killed at the limit).
+    int wait_for_end(std::chrono::milliseconds limit = 5s) {
+        const auto deadline = Clock::now() + limit;
         while (still_running()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the program did not end";
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << "the program did not end within " << limit.count() << " ms";
                 kill(child_, SIGKILL);
                 waitpid(child_, &status_, 0);
                 break;
@@ -163,79 +234,192 @@ class TerminalRun {
     std::string shown_;
 };
 
+Start piped(const std::string& typed) {
+    Start start;
+    start.typed = typed;
+    return start;
+}
+
+void expect_clean_exit(int status) {
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+const std::string task_1_on_screen =
+    "Podaj numer zadania: \r\nPodaj liczbe: \r\nPodaj druga liczbe: \r\n2 + 3 = 5";
+
 struct KeyCase {
     const char* name;
-    std::vector<std::string> sent_in_parts;  // parts a moment apart, as a slow line may send them
+    std::vector<std::string> sent_in_parts;
+    std::chrono::milliseconds apart = 5ms;  // as a slow line may send them
 };
 
 void PrintTo(const KeyCase& key, std::ostream* report) {
     *report << key.name;
 }
 
-class KeyTest : public testing::TestWithParam<KeyCase> {};
+class key : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyTest, OneKeyEndsTheWaitWithoutEchoAndLeavesTheTerminalAsItWas) {
-    TerminalRun run(TerminalRun::Input::pipe, "1\n2\n3\n");
+TEST_P(key, ends_the_wait_unechoed_and_restores) {
+    TerminalRun run(piped("1\n2\n3\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     const std::string before_key = run.screen();
     // The whole dialogue is visible when the wait begins, the unterminated last line too.
-    EXPECT_EQ(before_key,
-              "Podaj numer zadania: \r\nPodaj liczbe: \r\nPodaj druga liczbe: \r\n2 + 3 = 5");
+    EXPECT_EQ(before_key, task_1_on_screen);
     for (const std::string& part : GetParam().sent_in_parts) {
         run.type(part);
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(GetParam().apart);
     }
-    const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_clean_exit(run.wait_for_end());
     EXPECT_EQ(run.screen(), before_key);  // nothing echoed
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         testing::Values(KeyCase{"letter", {"k"}}, KeyCase{"space", {" "}},
-                                         KeyCase{"enter", {"\r"}}, KeyCase{"ctrl_c", {"\x03"}},
-                                         KeyCase{"ctrl_d", {"\x04"}}, KeyCase{"ctrl_z", {"\x1a"}},
-                                         KeyCase{"ctrl_backslash", {"\x1c"}},
-                                         KeyCase{"ctrl_s", {"\x13"}}, KeyCase{"ctrl_q", {"\x11"}},
-                                         KeyCase{"ctrl_v", {"\x16"}}, KeyCase{"escape", {"\x1b"}},
-                                         KeyCase{"arrow_up", {"\x1b[A"}},
-                                         KeyCase{"arrow_up_split", {"\x1b", "[A"}},
-                                         KeyCase{"f5_split", {"\x1b[", "15~"}},
-                                         KeyCase{"a_ogonek_split", {"\xc4", "\x85"}}),
-                         [](const testing::TestParamInfo<KeyCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , key,
+    testing::Values(KeyCase{"letter", {"k"}}, KeyCase{"space", {" "}}, KeyCase{"enter", {"\r"}},
+                    KeyCase{"ctrl_c", {"\x03"}}, KeyCase{"ctrl_d", {"\x04"}},
+                    KeyCase{"ctrl_z", {"\x1a"}}, KeyCase{"ctrl_backslash", {"\x1c"}},
+                    KeyCase{"ctrl_s", {"\x13"}}, KeyCase{"ctrl_q", {"\x11"}},
+                    KeyCase{"ctrl_v", {"\x16"}}, KeyCase{"escape", {"\x1b"}},
+                    KeyCase{"arrow_up", {"\x1b[A"}}, KeyCase{"arrow_up_split", {"\x1b", "[A"}},
+                    KeyCase{"f5_split", {"\x1b[", "15~"}},
+                    KeyCase{"f5_slow_link", {"\x1b", "[", "1", "5", "~"}, 15ms},
+                    KeyCase{"a_ogonek_split", {"\xc4", "\x85"}}),
+    [](const testing::TestParamInfo<KeyCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
-TEST(KeyWaitTest, WaitsAtTheTerminalWhenStandardInputIsAPipeThatHasEnded) {
-    TerminalRun run(TerminalRun::Input::pipe, "11\nmore typed text\n");
-    ASSERT_TRUE(run.wait_for_key_wait());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(run.still_running());
-    EXPECT_EQ(run.screen(), "Podaj numer zadania: \r\nKoszt przejazdu to 8.58zl");
-    run.type("k");
-    const int status = run.wait_for_end();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-TEST(KeyWaitTest, ALineTypedAheadDoesNotEndTheWait) {
-    // Standard input is the terminal; the last line is typed before the wait.
-    TerminalRun run(TerminalRun::Input::terminal, "1\n2\n3\nX\n");
+// Standard input is the terminal; the last line is typed before the wait.
+TEST(wait, ignores_a_line_typed_ahead) {
+    Start start;
+    start.input = Start::Input::terminal;
+    start.typed = "1\n2\n3\nX\n";
+    TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(run.still_running());
     run.type("k");
-    const int status = run.wait_for_end();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expect_clean_exit(run.wait_for_end());
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
-class SignalDuringWaitTest : public testing::TestWithParam<int> {};
+// The key comes from the terminal whatever standard input is.
+class input : public testing::TestWithParam<Start> {};
 
-TEST_P(SignalDuringWaitTest, RestoresTheTerminalThenEndsByTheSignal) {
-    TerminalRun run(TerminalRun::Input::pipe, "16\n");
+TEST_P(input, still_waits_for_the_key) {
+    TerminalRun run(GetParam());
+    ASSERT_TRUE(run.wait_for_key_wait());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(run.still_running());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, input,
+                         testing::Values(piped("11\nmore typed text\n"),
+                                         Start{Start::Input::closed, "", {}, false, 1}),
+                         [](const testing::TestParamInfo<Start>& param_info) {
+                             return param_info.param.input == Start::Input::closed
+                                        ? "closed"
+                                        : "a_pipe_that_has_ended";
+                         });
+
+TEST(wait, uses_no_processor_time) {
+    TerminalRun run(piped("16\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    const long before = run.processor_ticks();
+    std::this_thread::sleep_for(2s);
+    const long after = run.processor_ticks();
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 2) << "clock ticks of processor time in two seconds of waiting";
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+}
+
+// Saved settings whose VMIN is 3 would make a read wait for three bytes.
+TEST(wait, ends_at_one_key_whatever_the_saved_vmin) {
+    Start start = piped("1\n2\n3\n");
+    start.saved_vmin = 3;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end(2s));
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+// A key held down or a paste: the wait ends soon after the first byte.
+TEST(wait, ends_soon_in_a_flood_of_bytes) {
+    TerminalRun run(piped("1\n2\n3\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    std::atomic<bool> flooding{true};
+    std::thread flood([&run, &flooding] {
+        const auto stop = Clock::now() + 3s;
+        while (flooding && Clock::now() < stop) {
+            run.type("kkkkkkkkkkkkkkkk");
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const auto started = Clock::now();
+    const int status = run.wait_for_end(2s);
+    const auto took = Clock::now() - started;
+    flooding = false;
+    flood.join();
+    expect_clean_exit(status);
+    EXPECT_LT(took, 1s);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+// A job in the background reads its terminal in vain when SIGTTIN is ignored.
+TEST(wait, ends_when_reading_the_terminal_fails) {
+    Start start = piped("16\n");
+    start.background = true;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end(2s));
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+TEST(wait, hang_up_ends_it_by_sighup) {
+    TerminalRun run(piped("16\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.hang_up();
+    const int status = run.wait_for_end(1s);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// Under nohup the hang-up brings no signal: the terminal's end ends the wait.
+TEST(wait, hang_up_under_nohup_ends_it) {
+    Start start = piped("16\n");
+    start.ignored = {SIGHUP};
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.hang_up();
+    expect_clean_exit(run.wait_for_end(1s));
+}
+
+// Ctrl-C while the program waits for a number interrupts it, as in any program.
+TEST(read, ctrl_c_interrupts_it) {
+    Start start;
+    start.input = Start::Input::terminal;
+    TerminalRun run(start);
+    EXPECT_EQ(run.wait_for_screen("Podaj numer zadania: \r\n"), "Podaj numer zadania: \r\n");
+    run.type("\x03");
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+class ending_signal : public testing::TestWithParam<int> {};
+
+TEST_P(ending_signal, restores_then_ends_by_it) {
+    TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
     const int status = run.wait_for_end();
@@ -244,10 +428,47 @@ TEST_P(SignalDuringWaitTest, RestoresTheTerminalThenEndsByTheSignal) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalDuringWaitTest,
-                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         [](const testing::TestParamInfo<int>& param_info) {
-                             return std::string(sigabbrev_np(param_info.param));
-                         });
+std::string signal_name(const testing::TestParamInfo<int>& param_info) {
+    return sigabbrev_np(param_info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ending_signal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         signal_name);
+
+// Bytes that wait on the terminal when a signal ends the run are dropped, as
+// they are after a key: the shell does not get them.
+TEST(wait, drops_what_is_pending_at_a_signal) {
+    TerminalRun run(piped("16\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGSTOP);
+    std::this_thread::sleep_for(50ms);
+    run.type("xyz");
+    run.send_signal(SIGTERM);
+    run.send_signal(SIGCONT);
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    EXPECT_EQ(run.left_for_the_shell(), "");
+}
+
+// A signal ignored when the program started (nohup, a script's trap '' INT)
+// stays ignored during the wait: the program goes on waiting for its key.
+class ignored_signal : public testing::TestWithParam<int> {};
+
+TEST_P(ignored_signal, stays_ignored) {
+    Start start = piped("16\n");
+    start.ignored = {GetParam()};
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(GetParam());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(run.still_running());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ignored_signal, testing::Values(SIGINT, SIGHUP), signal_name);
 
 }  // namespace

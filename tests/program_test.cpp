@@ -3,6 +3,7 @@
 // the table must come out byte for byte, and the run must end by itself.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -34,7 +35,7 @@ TEST_P(piped, dialogue) {
 INSTANTIATE_TEST_SUITE_P(, piped, testing::ValuesIn(load_whole_table()),
                          dialogue_id<testing::TestParamInfo<Dialogue>>);
 
-TEST(ProgramTest, EndsAtOnceWithoutATerminalEvenWhileInputStaysOpen) {
+TEST(piped, ends_at_once_with_input_open) {
     ChildOptions options;
     options.typed = with_platform_newlines("1\n2\n3\n");
     options.keep_input_open = true;
@@ -46,7 +47,7 @@ TEST(ProgramTest, EndsAtOnceWithoutATerminalEvenWhileInputStaysOpen) {
                   "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"));
 }
 
-TEST(ProgramTest, ReadsTheDialogueFromAFile) {
+TEST(piped, reads_the_dialogue_from_a_file) {
     const std::string path = testing::TempDir() + "zadania_typed.txt";
     std::ofstream(path) << "17\n500";  // the last line has no newline
     ChildOptions options;
@@ -58,26 +59,69 @@ TEST(ProgramTest, ReadsTheDialogueFromAFile) {
                                      "W 500g wody jest 6g chlorku sodu"));
 }
 
-TEST(ProgramTest, AFullDiskIsAFailureWithOneLineOnStandardError) {
-    ChildOptions options;
-    options.typed = "8 3 4\n";
-    options.output_path = "/dev/full";
-    const ChildOutcome outcome = run_program(options);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.errors,
-              with_platform_newlines("zadania: write error: No space left on device\n"));
+// An output that cannot be written: the run fails with 1, and the one line
+// on standard error names the system's own cause.
+struct WriteFailure {
+    const char* name;
+    void (*set_up)(ChildOptions&);
+    const char* error_line;
+    // The C library of Windows names a pipe that nobody reads EINVAL.
+    const char* error_line_on_windows = nullptr;
+};
+
+void PrintTo(const WriteFailure& failure, std::ostream* report) {
+    *report << failure.name;
 }
 
-TEST(ProgramTest, AClosedStandardOutputIsAFailureWithOneLineOnStandardError) {
+class write_error : public testing::TestWithParam<WriteFailure> {};
+
+TEST_P(write_error, is_a_failure_named_on_standard_error) {
     ChildOptions options;
-    options.typed = "11\n";
-    options.close_output = true;
+    options.typed = with_platform_newlines("8 3 4\n");
+    GetParam().set_up(options);
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.terminating_signal, 0);
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.errors,
-              with_platform_newlines("zadania: write error: Bad file descriptor\n"));
+    const char* error_line = platform_uses_crlf() && GetParam().error_line_on_windows != nullptr
+                                 ? GetParam().error_line_on_windows
+                                 : GetParam().error_line;
+    EXPECT_EQ(outcome.errors, with_platform_newlines(error_line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , write_error,
+    testing::Values(WriteFailure{"full_disk", [](ChildOptions& o) { o.output_path = "/dev/full"; },
+                                 "zadania: write error: No space left on device\n"},
+                    WriteFailure{"closed_output", [](ChildOptions& o) { o.close_output = true; },
+                                 "zadania: write error: Bad file descriptor\n"},
+                    WriteFailure{"read_only_output",
+                                 [](ChildOptions& o) { o.output_read_only = true; },
+                                 "zadania: write error: Bad file descriptor\n"},
+                    WriteFailure{"broken_pipe_sigpipe_ignored",
+                                 [](ChildOptions& o) {
+                                     o.output_unread = true;
+                                     o.ignore_sigpipe = true;
+                                 },
+                                 "zadania: write error: Broken pipe\n",
+                                 "zadania: write error: Invalid argument\n"}),
+    [](const testing::TestParamInfo<WriteFailure>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// With SIGPIPE as it usually is, a pipe nobody reads ends the program by that
+// signal, as it ends any program that writes into it.
+TEST(piped, broken_pipe_ends_by_sigpipe) {
+    if (platform_uses_crlf()) {
+        GTEST_SKIP() << "Windows has no SIGPIPE";
+    }
+    ChildOptions options;
+    options.typed = "8 3 4\n";
+    options.output_unread = true;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.terminating_signal, SIGPIPE);
+    EXPECT_EQ(outcome.errors, "");
 }
 
 }  // namespace
