@@ -15,6 +15,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -158,17 +159,25 @@ ChildOutcome PipedRun::finish() {
         close_input();
     }
     const auto deadline = started_ + options_.deadline;
-    while (outputs_[0] >= 0 || outputs_[1] >= 0) {
-        if (!exchange(deadline, false)) {
+    // The run is over when both outputs have ended, or when the program has
+    // ended: what it wrote is in the pipes by then. (Processes it started
+    // may hold the pipes open longer, as Wine's background services do.)
+    int status = 0;
+    bool ended = false;
+    while ((outputs_[0] >= 0 || outputs_[1] >= 0) && !ended) {
+        ended = waitpid(child_, &status, WNOHANG) == child_;
+        const auto slice = ended ? Clock::now() : std::min(Clock::now() + 10ms, deadline);
+        if (!exchange(slice, false) && Clock::now() >= deadline && !ended) {
             outcome_.timed_out = true;
             kill(-child_, SIGKILL);
             break;
         }
     }
+    while (ended && drain_outputs()) {
+    }
     close_input();
     // Both outputs are closed; the program still has until the deadline to end.
-    int status = 0;
-    while (waitpid(child_, &status, WNOHANG) == 0) {
+    while (!ended && waitpid(child_, &status, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {
             outcome_.timed_out = true;
             kill(-child_, SIGKILL);
@@ -185,6 +194,25 @@ ChildOutcome PipedRun::finish() {
         outcome_.terminating_signal = WTERMSIG(status);
     }
     return outcome_;
+}
+
+bool PipedRun::drain_outputs() {
+    bool read_something = false;
+    std::string* into[2] = {&outcome_.written, &outcome_.errors};
+    for (int i = 0; i < 2; ++i) {
+        pollfd ready{outputs_[i], POLLIN, 0};
+        if (outputs_[i] >= 0 && poll(&ready, 1, 0) > 0) {
+            char bytes[65536];
+            const ssize_t count = read(outputs_[i], bytes, sizeof bytes);
+            if (count > 0) {
+                into[i]->append(bytes, static_cast<std::size_t>(count));
+                read_something = true;
+            } else {
+                close_fd(outputs_[i]);
+            }
+        }
+    }
+    return read_something;
 }
 
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options) {

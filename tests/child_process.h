@@ -52,6 +52,8 @@ class PipedRun {
     // One round of polling: reads what the outputs hold, and types what it
     // can when typing. False once the time is up.
     bool exchange(std::chrono::steady_clock::time_point until, bool typing);
+    // Reads what the outputs hold now, without waiting; true if there was some.
+    bool drain_outputs();
 
     ChildOptions options_;
     pid_t child_ = -1;

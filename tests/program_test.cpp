@@ -35,7 +35,7 @@ TEST_P(piped, dialogue) {
 INSTANTIATE_TEST_SUITE_P(, piped, testing::ValuesIn(load_whole_table()),
                          dialogue_id<testing::TestParamInfo<Dialogue>>);
 
-TEST(piped, ends_at_once_with_input_open) {
+TEST(run, ends_at_once_with_input_open) {
     ChildOptions options;
     options.typed = with_platform_newlines("1\n2\n3\n");
     options.keep_input_open = true;
@@ -47,7 +47,7 @@ TEST(piped, ends_at_once_with_input_open) {
                   "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"));
 }
 
-TEST(piped, reads_the_dialogue_from_a_file) {
+TEST(run, reads_the_dialogue_from_a_file) {
     const std::string path = testing::TempDir() + "zadania_typed.txt";
     std::ofstream(path) << "17\n500";  // the last line has no newline
     ChildOptions options;
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With SIGPIPE as it usually is, a pipe nobody reads ends the program by that
 // signal, as it ends any program that writes into it.
-TEST(piped, broken_pipe_ends_by_sigpipe) {
+TEST(run, broken_pipe_ends_by_sigpipe) {
     if (platform_uses_crlf()) {
         GTEST_SKIP() << "Windows has no SIGPIPE";
     }
