@@ -22,13 +22,13 @@
 
 namespace {
 
-TEST(ExchangeTest, ReportsNoErrorWhenEverythingIsWritten) {
+TEST(exchange, reports_no_error_when_all_is_written) {
     const InProcessRun run = run_in_process("8 3 4\n");
     EXPECT_EQ(run.write_error, 0);
     EXPECT_EQ(run.written, "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
 }
 
-TEST(ExchangeTest, NotesAFullDiskWithItsCauseAndTheRunStillEnds) {
+TEST(exchange, notes_a_full_disk_and_goes_on) {
     std::string typed = "14\n100\n100\n100\n";
     std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
     std::FILE* full = std::fopen("/dev/full", "w");
@@ -91,7 +91,7 @@ std::string shown(const std::string& bytes) {
     return text;
 }
 
-TEST(ExchangeTest, ReadsNumbersExactlyAsAStandardStreamDoes) {
+TEST(exchange, reads_as_a_stream_does) {
     // Mostly the bytes numbers are made of, with some that end them.
     using namespace std::string_literals;
     const std::string alphabet = "0123456789012345+-..eE  \t\n\r,x\0a"s;
@@ -115,7 +115,7 @@ TEST(ExchangeTest, ReadsNumbersExactlyAsAStandardStreamDoes) {
     }
 }
 
-TEST(ExchangeTest, ReadsEdgeCasesExactlyAsAStandardStreamDoes) {
+TEST(exchange, reads_edge_cases_as_a_stream_does) {
     const char* const cases[] = {"8 1e400 2",     "8 -1e400 2",    "8 1e-400 2",
                                  "8 4.9e-324",    "2147483647 1",  "2147483648 1",
                                  "-2147483648 1", "-2147483649 1", "99999999999999999999 1",
@@ -140,7 +140,7 @@ std::string written_by_exchange(double quantity) {
     return text;
 }
 
-TEST(ExchangeTest, WritesQuantitiesExactlyAsAStandardStreamDoes) {
+TEST(exchange, writes_as_a_stream_does) {
     std::mt19937_64 random(2);
     std::vector<double> quantities = {0.0,      -0.0,      999999.4,   999999.5, 999999.6,
                                       1e6,      0.0001,    0.00009999, 1e-5,     123456.5,

@@ -19,7 +19,8 @@ void expect_clean_end(const ChildOutcome& outcome) {
     EXPECT_EQ(outcome.errors, "");
 }
 
-TEST(HostileTest, AClosedStandardInputSelectsNoTask) {
+// A closed standard input selects no task.
+TEST(hostile, closed_input) {
     ChildOptions options;
     options.close_input = true;
     const ChildOutcome outcome = run_program(options);
@@ -27,7 +28,8 @@ TEST(HostileTest, AClosedStandardInputSelectsNoTask) {
     EXPECT_EQ(outcome.written, fallback);
 }
 
-TEST(HostileTest, ADirectoryAsStandardInputSelectsNoTask) {
+// A directory as standard input selects no task.
+TEST(hostile, directory_as_input) {
     ChildOptions options;
     options.input_path = "/";
     const ChildOutcome outcome = run_program(options);
@@ -35,25 +37,29 @@ TEST(HostileTest, ADirectoryAsStandardInputSelectsNoTask) {
     EXPECT_EQ(outcome.written, fallback);
 }
 
-TEST(HostileTest, TenMillionBlanksBeforeTheTaskNumberAreSkipped) {
+// Ten million blanks before the task number are skipped.
+TEST(hostile, ten_million_blanks) {
     const ChildOutcome outcome = run_program(std::string(10'000'000, ' ') + "16\n");
     expect_clean_end(outcome);
     EXPECT_EQ(outcome.written, task_prompt + "Wirmek ma 575, a Lirsa 744");
 }
 
-TEST(HostileTest, ATaskNumberOfAMillionDigitsSelectsNoTask) {
+// A task number of a million digits selects no task.
+TEST(hostile, million_digit_task_number) {
     const ChildOutcome outcome = run_program(std::string(1'000'000, '9') + "\n");
     expect_clean_end(outcome);
     EXPECT_EQ(outcome.written, fallback);
 }
 
-TEST(HostileTest, AValueOfAMillionDigitsIsHeldAtTheLargestDouble) {
+// A value of a million digits is held at the largest double.
+TEST(hostile, million_digit_value) {
     const ChildOutcome outcome = run_program("13\n" + std::string(1'000'000, '7') + "\n");
     expect_clean_end(outcome);
     EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: infzl");
 }
 
-TEST(HostileTest, AFractionOfAMillionDigitsIsRead) {
+// A fraction of a million digits is read.
+TEST(hostile, million_digit_fraction) {
     const ChildOutcome outcome = run_program("13\n0." + std::string(1'000'000, '0') + "1\n");
     expect_clean_end(outcome);
     EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
@@ -78,7 +84,8 @@ std::string random_bytes(std::mt19937_64& random) {
     return bytes;
 }
 
-TEST(HostileTest, RandomByteStringsEachEndCleanlyAfterTheTaskPrompt) {
+// Random byte strings each end cleanly after the task prompt.
+TEST(hostile, random_byte_strings) {
     std::mt19937_64 random(18);
     for (int round = 0; round < 300; ++round) {
         const std::string typed = random_bytes(random);

@@ -260,7 +260,7 @@ void PrintTo(const KeyCase& key, std::ostream* report) {
 
 class key : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(key, ends_the_wait_unechoed_and_restores) {
+TEST_P(key, ends_wait_unechoed) {
     TerminalRun run(piped("1\n2\n3\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     const std::string before_key = run.screen();

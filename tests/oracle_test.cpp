@@ -150,7 +150,7 @@ std::string separator(std::mt19937_64& random) {
     return separators[std::uniform_int_distribution<int>(0, 6)(random)];
 }
 
-TEST(OracleTest, ThousandsOfRandomDialoguesMatchAnIndependentComputation) {
+TEST(oracle, random_dialogues) {
     const char* seed_text = std::getenv("ZADANIA_ORACLE_SEED");
     const std::uint64_t seed = seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 2026;
     std::mt19937_64 random(seed);

@@ -75,7 +75,7 @@ void PrintTo(const WriteFailure& failure, std::ostream* report) {
 
 class write_error : public testing::TestWithParam<WriteFailure> {};
 
-TEST_P(write_error, is_a_failure_named_on_standard_error) {
+TEST_P(write_error, names_the_cause) {
     ChildOptions options;
     options.typed = with_platform_newlines("8 3 4\n");
     GetParam().set_up(options);
@@ -93,12 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
     , write_error,
     testing::Values(WriteFailure{"full_disk", [](ChildOptions& o) { o.output_path = "/dev/full"; },
                                  "zadania: write error: No space left on device\n"},
-                    WriteFailure{"closed_output", [](ChildOptions& o) { o.close_output = true; },
+                    WriteFailure{"closed", [](ChildOptions& o) { o.close_output = true; },
                                  "zadania: write error: Bad file descriptor\n"},
-                    WriteFailure{"read_only_output",
-                                 [](ChildOptions& o) { o.output_read_only = true; },
+                    WriteFailure{"read_only", [](ChildOptions& o) { o.output_read_only = true; },
                                  "zadania: write error: Bad file descriptor\n"},
-                    WriteFailure{"broken_pipe_sigpipe_ignored",
+                    WriteFailure{"broken_pipe",
                                  [](ChildOptions& o) {
                                      o.output_unread = true;
                                      o.ignore_sigpipe = true;
