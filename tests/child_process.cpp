@@ -113,16 +113,9 @@ bool PipedRun::exchange(Clock::time_point until, bool typing) {
         check(errno == EINTR, "poll");
         return true;
     }
-    std::string* into[2] = {&outcome_.written, &outcome_.errors};
     for (int i = 0; i < 2; ++i) {
         if (watched[i].revents != 0) {
-            char bytes[65536];
-            const ssize_t count = read(outputs_[i], bytes, sizeof bytes);
-            if (count > 0) {
-                into[i]->append(bytes, static_cast<std::size_t>(count));
-            } else {
-                close_fd(outputs_[i]);
-            }
+            read_output(i);
         }
     }
     if (watched[2].revents != 0) {
@@ -164,16 +157,18 @@ ChildOutcome PipedRun::finish() {
     // may hold the pipes open longer, as Wine's background services do.)
     int status = 0;
     bool ended = false;
-    while ((outputs_[0] >= 0 || outputs_[1] >= 0) && !ended) {
-        ended = waitpid(child_, &status, WNOHANG) == child_;
-        const auto slice = ended ? Clock::now() : std::min(Clock::now() + 10ms, deadline);
-        if (!exchange(slice, false) && Clock::now() >= deadline && !ended) {
+    while (outputs_[0] >= 0 || outputs_[1] >= 0) {
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            ended = true;
+            while (drain_outputs()) {
+            }
+            break;
+        }
+        if (!exchange(std::min(Clock::now() + 10ms, deadline), false)) {
             outcome_.timed_out = true;
             kill(-child_, SIGKILL);
             break;
         }
-    }
-    while (ended && drain_outputs()) {
     }
     close_input();
     // Both outputs are closed; the program still has until the deadline to end.
@@ -196,20 +191,24 @@ ChildOutcome PipedRun::finish() {
     return outcome_;
 }
 
+bool PipedRun::read_output(int which) {
+    std::string* into[2] = {&outcome_.written, &outcome_.errors};
+    char bytes[65536];
+    const ssize_t count = read(outputs_[which], bytes, sizeof bytes);
+    if (count <= 0) {
+        close_fd(outputs_[which]);
+        return false;
+    }
+    into[which]->append(bytes, static_cast<std::size_t>(count));
+    return true;
+}
+
 bool PipedRun::drain_outputs() {
     bool read_something = false;
-    std::string* into[2] = {&outcome_.written, &outcome_.errors};
     for (int i = 0; i < 2; ++i) {
         pollfd ready{outputs_[i], POLLIN, 0};
         if (outputs_[i] >= 0 && poll(&ready, 1, 0) > 0) {
-            char bytes[65536];
-            const ssize_t count = read(outputs_[i], bytes, sizeof bytes);
-            if (count > 0) {
-                into[i]->append(bytes, static_cast<std::size_t>(count));
-                read_something = true;
-            } else {
-                close_fd(outputs_[i]);
-            }
+            read_something = read_output(i) || read_something;
         }
     }
     return read_something;

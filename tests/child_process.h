@@ -52,6 +52,9 @@ class PipedRun {
     // One round of polling: reads what the outputs hold, and types what it
     // can when typing. False once the time is up.
     bool exchange(std::chrono::steady_clock::time_point until, bool typing);
+    // Reads once from standard output (0) or error (1), closing it at its
+    // end; true if bytes came.
+    bool read_output(int which);
     // Reads what the outputs hold now, without waiting; true if there was some.
     bool drain_outputs();
 

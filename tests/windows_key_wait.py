@@ -86,24 +86,24 @@ def answer_task_1(console, last_line="3\r"):
     console.wait_for("2 + 3 = 5")
 
 
-def waits_and_a_letter_ends_it(wine, exe):
+def one_key_ends_it(wine, exe, key, waiting):
+    """The run waits after the answer, and the key ends it with 0, leaving
+    nothing for the shell."""
     console = Console(wine, exe)
     answer_task_1(console)
-    assert console.still_waiting_after(1.0), "the run ended without a key"
-    console.type("k")
+    assert console.still_waiting_after(waiting), "the run ended without a key"
+    console.type(key)
     status, left = console.finish()
     assert status == 0, f"status {status}"
     assert left == "", f"left for the shell: {left!r}"
+
+
+def waits_and_a_letter_ends_it(wine, exe):
+    one_key_ends_it(wine, exe, "k", waiting=1.0)
 
 
 def an_arrow_key_ends_it_whole(wine, exe):
-    console = Console(wine, exe)
-    answer_task_1(console)
-    assert console.still_waiting_after(0.5), "the run ended without a key"
-    console.type("\x1b[A")
-    status, left = console.finish()
-    assert status == 0, f"status {status}"
-    assert left == "", f"left for the shell: {left!r}"
+    one_key_ends_it(wine, exe, "\x1b[A", waiting=0.5)
 
 
 def a_key_typed_ahead_does_not_end_it(wine, exe):
