@@ -6,7 +6,8 @@
 namespace console {
 
 // Blocks until one key is pressed and returns its first byte, or returns -1
-// at once when there is no console to wait on.
+// at once when there is no console to wait on (on Linux also when standard
+// output is not the terminal: then nothing on the screen is waiting).
 int read_key();
 
 }  // namespace console

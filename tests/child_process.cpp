@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ void close_fd(int& fd) {
     }
     if (options.close_output) {
         close(1);
+    } else if (options.output_sealed) {
+        const int sealed = memfd_create("zadania_output", MFD_ALLOW_SEALING);
+        fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE);
+        dup2(sealed, 1);
     } else if (options.output_read_only) {
         dup2(open("/dev/null", O_RDONLY), 1);
     } else if (!options.output_path.empty()) {

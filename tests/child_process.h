@@ -16,6 +16,7 @@ struct ChildOptions {
     std::string output_path;        // when set, standard output is this file instead
     bool output_read_only = false;  // standard output opened for reading only
     bool close_output = false;      // start with standard output closed
+    bool output_sealed = false;     // standard output a memfd sealed against writing
     bool output_unread = false;     // nobody reads standard output: a broken pipe
     bool ignore_sigpipe = false;    // the program starts with SIGPIPE ignored
     std::chrono::milliseconds deadline{10000};

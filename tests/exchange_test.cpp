@@ -43,6 +43,81 @@ TEST(exchange, notes_a_full_disk_and_goes_on) {
     std::fclose(full);
 }
 
+// An input that fails once with a read error rather than at its end (EAGAIN,
+// as a non-blocking terminal or a socket with a receive timeout gives), and
+// then has more bytes. The read that meets the failure fails, and so does
+// every later read of the run, as after a stream's failed extraction: the
+// bytes after the failure are never taken.
+struct FailingOnce {
+    const char* name;
+    std::string before;  // the bytes read before the failure
+    std::string after;   // the bytes that would come after it
+    std::string written;
+};
+
+void PrintTo(const FailingOnce& input, std::ostream* report) {
+    *report << input.name;
+}
+
+struct FailingOnceCookie {
+    std::string before;
+    std::string after;
+    int stage = 0;  // the bytes before, the failure, the bytes after, the end
+};
+
+ssize_t read_failing_once(void* cookie, char* bytes, std::size_t size) {
+    auto* input = static_cast<FailingOnceCookie*>(cookie);
+    if (input->stage == 0 && input->before.empty()) {
+        input->stage = 1;
+    }
+    const int stage = input->stage++;
+    if (stage == 1) {
+        errno = EAGAIN;
+        return -1;
+    }
+    const std::string part = stage == 0   ? input->before.substr(0, size)
+                             : stage == 2 ? input->after.substr(0, size)
+                                          : "";
+    part.copy(bytes, part.size());
+    return static_cast<ssize_t>(part.size());
+}
+
+class failing_once : public testing::TestWithParam<FailingOnce> {};
+
+TEST_P(failing_once, fails_every_later_read) {
+    FailingOnceCookie cookie{GetParam().before, GetParam().after};
+    cookie_io_functions_t functions{};
+    functions.read = read_failing_once;
+    std::FILE* in = fopencookie(&cookie, "r", functions);
+    ASSERT_NE(in, nullptr);
+    std::setvbuf(in, nullptr, _IOFBF, 4096);
+    char* written = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&written, &size);
+    console::Exchange console(in, out);
+    frontend::run_one_task(console);
+    console.flush();
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_EQ(std::string(written, size), GetParam().written);
+    std::free(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , failing_once,
+    testing::Values(
+        FailingOnce{"before_the_task_number", "", "8 3 4\n",
+                    "Podaj numer zadania: \nzadanie nie istnieje"},
+        FailingOnce{"before_a_value", "1\n", "4\n5\n",
+                    "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+        FailingOnce{"inside_a_value", "1\n4", "5\n6\n",
+                    "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n4 + 0 = 4"},
+        FailingOnce{"between_values", "6\n1\n", "2\n3\n",
+                    "Podaj numer zadania: \nPodaj a, b, c: \nSrednia: 0.333333"}),
+    [](const testing::TestParamInfo<FailingOnce>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
 // What a standard input stream's formatted extraction yields for the same
 // reads: the task number, then quantities.
 std::vector<double> read_by_standard_stream(const std::string& typed, int quantities) {

@@ -36,12 +36,27 @@ bool same_settings(const termios& a, const termios& b) {
 // How the program is started on its terminal.
 struct Start {
     enum class Input { terminal, pipe, closed };
+    enum class Output { terminal, pipe, file };
     Input input = Input::pipe;
+    Output output = Output::terminal;
     std::string typed;         // into the pipe, or at the terminal
     std::vector<int> ignored;  // signals ignored when the program starts
     bool background = false;   // a background job, SIGTTIN and SIGTTOU ignored
     cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
+    // Started by a job-control shell (see act_as_shell), in the foreground
+    // or as a background job that job control may stop.
+    enum class Job { none, foreground, background };
+    Job job = Job::none;
 };
+
+// Ends as a child with this wait status ended.
+[[noreturn]] void end_as(int status) {
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
 
 // Runs the program in a process group of its own that is not the terminal's
 // foreground group, as a shell runs `zadania &`, and ends as it ends.
@@ -56,21 +71,77 @@ struct Start {
     }
     int status = 0;
     waitpid(job, &status, 0);
-    if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        raise(WTERMSIG(status));
+    end_as(status);
+}
+
+// A job-control shell, as bash is at a prompt: the program runs as a job in
+// a process group of its own. The shell reports the job's process id and
+// every stop (the signal number) on `report`; after a stop it takes the
+// terminal back and waits for one command byte: 'f' puts the job in the
+// foreground and continues it, as `fg` does.
+[[noreturn]] void act_as_shell(char** argv, bool background, int report, int commands) {
+    signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from any group
+    const int terminal = STDERR_FILENO;
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        if (!background) {
+            tcsetpgrp(terminal, getpid());
+        }
+        signal(SIGTTOU, SIG_DFL);
+        close(report);
+        close(commands);
+        execvp(argv[0], argv);
+        _exit(127);
     }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    setpgid(job, job);
+    if (!background) {
+        tcsetpgrp(terminal, job);
+    }
+    EXPECT_EQ(write(report, &job, sizeof job), static_cast<ssize_t>(sizeof job));
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            _exit(126);
+        }
+        if (!WIFSTOPPED(status)) {
+            end_as(status);
+        }
+        tcsetpgrp(terminal, getpgrp());
+        const int stopped_by = WSTOPSIG(status);
+        EXPECT_EQ(write(report, &stopped_by, sizeof stopped_by),
+                  static_cast<ssize_t>(sizeof stopped_by));
+        char command = 0;
+        if (read(commands, &command, 1) != 1) {
+            kill(-job, SIGKILL);
+            _exit(126);
+        }
+        if (command == 'f') {
+            tcsetpgrp(terminal, job);
+        }
+        kill(-job, SIGCONT);
+    }
 }
 
 // The program running on a pseudo-terminal.
 class TerminalRun {
   public:
     explicit TerminalRun(const Start& start) {
-        int pipe_ends[2] = {-1, -1};
+        int input_ends[2] = {-1, -1};
+        int output_ends[2] = {-1, -1};
+        int report_ends[2] = {-1, -1};
+        int command_ends[2] = {-1, -1};
         if (start.input == Start::Input::pipe) {
-            EXPECT_EQ(pipe(pipe_ends), 0);
+            EXPECT_EQ(pipe2(input_ends, O_CLOEXEC), 0);
         }
+        if (start.output == Start::Output::pipe) {
+            EXPECT_EQ(pipe2(output_ends, O_CLOEXEC), 0);
+        }
+        if (start.job != Start::Job::none) {
+            EXPECT_EQ(pipe2(report_ends, O_CLOEXEC), 0);
+            EXPECT_EQ(pipe2(command_ends, O_CLOEXEC), 0);
+        }
+        output_path_ = testing::TempDir() + "zadania_output_" + std::to_string(getpid());
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
             const rlimit no_core{0, 0};
@@ -80,11 +151,14 @@ class TerminalRun {
                 signal(ignored, SIG_IGN);
             }
             if (start.input == Start::Input::pipe) {
-                dup2(pipe_ends[0], 0);
-                close(pipe_ends[0]);
-                close(pipe_ends[1]);
+                dup2(input_ends[0], 0);
             } else if (start.input == Start::Input::closed) {
                 close(0);
+            }
+            if (start.output == Start::Output::pipe) {
+                dup2(output_ends[1], 1);
+            } else if (start.output == Start::Output::file) {
+                dup2(open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             }
             std::vector<std::string> command = program_command();
             std::vector<char*> argv;
@@ -95,10 +169,25 @@ class TerminalRun {
             if (start.background) {
                 run_in_background(argv.data());
             }
+            if (start.job != Start::Job::none) {
+                act_as_shell(argv.data(), start.job == Start::Job::background, report_ends[1],
+                             command_ends[0]);
+            }
             execvp(argv[0], argv.data());
             _exit(127);
         }
         EXPECT_GT(child_, 0);
+        program_ = child_;
+        output_ = output_ends[0];
+        close_fd(output_ends[1]);
+        if (start.job != Start::Job::none) {
+            close_fd(report_ends[1]);
+            close_fd(command_ends[0]);
+            reports_ = report_ends[0];
+            commands_ = command_ends[1];
+            EXPECT_EQ(read(reports_, &program_, sizeof program_),
+                      static_cast<ssize_t>(sizeof program_));
+        }
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
         EXPECT_GE(slave_, 0);
         termios saved = settings();
@@ -108,10 +197,10 @@ class TerminalRun {
         // Only now does the program get its input, so it cannot have reached
         // the wait before the settings were recorded.
         if (start.input == Start::Input::pipe) {
-            close(pipe_ends[0]);
-            EXPECT_EQ(write(pipe_ends[1], start.typed.data(), start.typed.size()),
+            close_fd(input_ends[0]);
+            EXPECT_EQ(write(input_ends[1], start.typed.data(), start.typed.size()),
                       static_cast<ssize_t>(start.typed.size()));
-            close(pipe_ends[1]);
+            close_fd(input_ends[1]);
         } else {
             type(start.typed);
         }
@@ -119,13 +208,18 @@ class TerminalRun {
 
     ~TerminalRun() {
         if (child_ > 0 && !ended_) {
+            if (program_ != child_) {
+                kill(-program_, SIGKILL);
+            }
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
         close(slave_);
-        if (master_ >= 0) {
-            close(master_);
-        }
+        close_fd(master_);
+        close_fd(output_);
+        close_fd(reports_);
+        close_fd(commands_);
+        unlink(output_path_.c_str());
     }
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
@@ -147,11 +241,16 @@ class TerminalRun {
         master_ = -1;
     }
 
+    // Sets the terminal as another program (a pager, stty) would.
+    void change_settings(const termios& changed) { tcsetattr(slave_, TCSANOW, &changed); }
+
     // True once the program has changed the terminal for the key wait.
-    bool wait_for_key_wait() {
+    bool wait_for_key_wait() { return wait_for_change_from(before_); }
+
+    bool wait_for_change_from(const termios& from) {
         const auto deadline = Clock::now() + 5s;
         while (Clock::now() < deadline) {
-            if (!same_settings(settings(), before_)) {
+            if (!same_settings(settings(), from)) {
                 return true;
             }
             std::this_thread::sleep_for(2ms);
@@ -181,7 +280,37 @@ class TerminalRun {
         return shown_;
     }
 
-    void send_signal(int signal_number) { kill(child_, signal_number); }
+    // Sends the signal to the program itself (not to its shell).
+    void send_signal(int signal_number) { kill(program_, signal_number); }
+
+    // The signal that stopped the program, as its shell reports it; 0 when
+    // no stop is reported within 5 s.
+    int wait_for_stop() {
+        pollfd report{reports_, POLLIN, 0};
+        int stopped_by = 0;
+        if (poll(&report, 1, 5000) > 0 && read(reports_, &stopped_by, sizeof stopped_by) !=
+                                              static_cast<ssize_t>(sizeof stopped_by)) {
+            stopped_by = 0;
+        }
+        return stopped_by;
+    }
+
+    // Has the shell put the stopped program in the foreground and continue it.
+    void foreground() { EXPECT_EQ(write(commands_, "f", 1), 1); }
+
+    // Everything the program wrote to its output pipe or file; read once it has ended.
+    std::string output() {
+        std::string written;
+        const int from = output_ >= 0 ? output_ : open(output_path_.c_str(), O_RDONLY);
+        char bytes[4096];
+        for (ssize_t count; (count = read(from, bytes, sizeof bytes)) > 0;) {
+            written.append(bytes, static_cast<std::size_t>(count));
+        }
+        if (from != output_) {
+            close(from);
+        }
+        return written;
+    }
 
     bool still_running() { return waitpid(child_, &status_, WNOHANG) == 0; }
 
@@ -224,9 +353,21 @@ class TerminalRun {
     }
 
   private:
+    static void close_fd(int& fd) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+
     int master_ = -1;
     int slave_ = -1;
-    pid_t child_ = -1;
+    int output_ = -1;    // the output pipe's end, when the output is a pipe
+    int reports_ = -1;   // from the shell, when there is one
+    int commands_ = -1;  // to the shell
+    std::string output_path_;
+    pid_t child_ = -1;    // the process on the terminal: the program, or its shell
+    pid_t program_ = -1;  // the program itself
     int status_ = 0;
     bool ended_ = false;
     termios before_{};
@@ -236,6 +377,12 @@ class TerminalRun {
 Start piped(const std::string& typed) {
     Start start;
     start.typed = typed;
+    return start;
+}
+
+Start with_input_closed() {
+    Start start;
+    start.input = Start::Input::closed;
     return start;
 }
 
@@ -319,13 +466,141 @@ TEST_P(input, still_waits_for_the_key) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, input,
-                         testing::Values(piped("11\nmore typed text\n"),
-                                         Start{Start::Input::closed, "", {}, false, 1}),
+                         testing::Values(piped("11\nmore typed text\n"), with_input_closed()),
                          [](const testing::TestParamInfo<Start>& param_info) {
                              return param_info.param.input == Start::Input::closed
                                         ? "closed"
                                         : "a_pipe_that_has_ended";
                          });
+
+// With the output in a file or a pipe nothing is on the screen to hold: the
+// run ends after its last write and leaves the terminal alone.
+class output_elsewhere : public testing::TestWithParam<Start::Output> {};
+
+TEST_P(output_elsewhere, ends_at_once_and_leaves_the_terminal_alone) {
+    Start start = piped("8 3 4\n");
+    start.output = GetParam();
+    TerminalRun run(start);
+    const auto deadline = Clock::now() + 2s;
+    bool changed = false;
+    while (run.still_running() && Clock::now() < deadline) {
+        changed = changed || !same_settings(run.settings(), run.settings_before());
+    }
+    EXPECT_FALSE(changed) << "the terminal's settings changed during the run";
+    expect_clean_exit(run.wait_for_end(100ms));
+    EXPECT_EQ(run.output(), "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
+    EXPECT_EQ(run.screen(), "");
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, output_elsewhere,
+                         testing::Values(Start::Output::pipe, Start::Output::file),
+                         [](const testing::TestParamInfo<Start::Output>& param_info) {
+                             return param_info.param == Start::Output::pipe ? "pipe" : "file";
+                         });
+
+// `echo 8 3 4 | zadania | less`: the pager saves the terminal's settings
+// after the program has started, sets its own mode, and puts what it saved
+// back when it quits. What it saved must be the terminal's own settings.
+TEST(pager, after_the_program_leaves_the_terminal_as_it_was) {
+    Start start = piped("8 3 4\n");
+    start.output = Start::Output::pipe;
+    TerminalRun run(start);
+    std::this_thread::sleep_for(200ms);  // the program has written all by now
+    const termios pager_saved = run.settings();
+    termios pager_mode = pager_saved;
+    pager_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    run.change_settings(pager_mode);
+    const auto deadline = Clock::now() + 1s;
+    while (run.still_running() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
+    const bool ended_by_itself = !run.still_running();
+    if (!ended_by_itself) {
+        run.type("q");  // nothing moves, so the user presses a key
+    }
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(ended_by_itself) << "the program waited for a key with its output in a pipe";
+    EXPECT_EQ(run.output(), "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
+    run.change_settings(pager_saved);  // the pager quits
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+// A stop from outside during the wait (kill -TSTP, or job control's SIGTTIN
+// or SIGTTOU): the terminal is put back while the program is stopped; `fg`
+// continues it, and one key, unechoed and without Enter, ends the wait.
+class stop_signal : public testing::TestWithParam<int> {};
+
+TEST_P(stop_signal, restores_while_stopped_then_waits_on) {
+    Start start = piped("1\n2\n3\n");
+    start.job = Start::Job::foreground;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    const std::string before_key = run.screen();
+    EXPECT_EQ(before_key, task_1_on_screen);
+    run.send_signal(GetParam());
+    ASSERT_EQ(run.wait_for_stop(), GetParam());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before())) << "while stopped";
+    run.foreground();
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_EQ(run.screen(), before_key);  // nothing echoed
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    EXPECT_EQ(run.left_for_the_shell(), "");
+}
+
+std::string signal_name(const testing::TestParamInfo<int>& param_info) {
+    return sigabbrev_np(param_info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(, stop_signal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU), signal_name);
+
+// Settings changed while the program is stopped (`stty erase ^H`) are the
+// terminal's own from then on: the wait goes on from them and puts them back.
+TEST(stop, takes_the_settings_afresh_when_continued) {
+    Start start = piped("16\n");
+    start.job = Start::Job::foreground;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGTSTP);
+    ASSERT_EQ(run.wait_for_stop(), SIGTSTP);
+    termios changed = run.settings();
+    changed.c_cc[VERASE] = 0x08;
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    run.change_settings(changed);
+    run.foreground();
+    ASSERT_TRUE(run.wait_for_change_from(changed));
+    const termios waiting = run.settings();
+    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO | ECHOCTL), 0u);
+    EXPECT_EQ(waiting.c_cc[VERASE], 0x08);
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), changed));
+}
+
+// `echo 16 | zadania &` from a job-control shell: job control stops the job
+// when it would change the terminal, before anything is changed; `fg`
+// continues it, and it waits for one key like a foreground run.
+TEST(background_job, stops_then_waits_for_a_key_in_the_foreground) {
+    Start start = piped("16\n");
+    start.job = Start::Job::background;
+    TerminalRun run(start);
+    ASSERT_EQ(run.wait_for_stop(), SIGTTOU);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before())) << "while stopped";
+    const std::string before_key =
+        run.wait_for_screen("Podaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
+    EXPECT_EQ(before_key, "Podaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
+    run.foreground();
+    ASSERT_TRUE(run.wait_for_key_wait());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(run.still_running());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_EQ(run.screen(), before_key);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    EXPECT_EQ(run.left_for_the_shell(), "");
+}
 
 TEST(wait, uses_no_processor_time) {
     TerminalRun run(piped("16\n"));
@@ -372,7 +647,8 @@ TEST(wait, ends_soon_in_a_flood_of_bytes) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-// A job in the background reads its terminal in vain when SIGTTIN is ignored.
+// A job in the background with SIGTTIN and SIGTTOU ignored (as a shell
+// without job control starts one) reads its terminal in vain: the wait ends.
 TEST(wait, ends_when_reading_the_terminal_fails) {
     Start start = piped("16\n");
     start.background = true;
@@ -425,10 +701,6 @@ TEST_P(ending_signal, restores_then_ends_by_it) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam());
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
-}
-
-std::string signal_name(const testing::TestParamInfo<int>& param_info) {
-    return sigabbrev_np(param_info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ending_signal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),

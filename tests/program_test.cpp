@@ -65,7 +65,8 @@ struct WriteFailure {
     const char* name;
     void (*set_up)(ChildOptions&);
     const char* error_line;
-    // The C library of Windows names a pipe that nobody reads EINVAL.
+    // The C library of Windows names a pipe that nobody reads EINVAL; under
+    // Wine, a file sealed against writing is EBADF to it.
     const char* error_line_on_windows = nullptr;
 };
 
@@ -96,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFailure{"closed", [](ChildOptions& o) { o.close_output = true; },
                                  "zadania: write error: Bad file descriptor\n"},
                     WriteFailure{"read_only", [](ChildOptions& o) { o.output_read_only = true; },
+                                 "zadania: write error: Bad file descriptor\n"},
+                    WriteFailure{"sealed", [](ChildOptions& o) { o.output_sealed = true; },
+                                 "zadania: write error: Operation not permitted\n",
                                  "zadania: write error: Bad file descriptor\n"},
                     WriteFailure{"broken_pipe",
                                  [](ChildOptions& o) {
