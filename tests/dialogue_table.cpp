@@ -136,3 +136,40 @@ std::vector<Dialogue> load_whole_table() {
 void PrintTo(const Dialogue& dialogue, std::ostream* report) {
     *report << dialogue.name;
 }
+
+namespace {
+
+// The length of the NaN spelling ("-nan" or "nan", not part of a word) at
+// this place, or 0.
+std::size_t nan_spelling_at(const std::string& text, std::size_t at) {
+    const auto is_letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const std::size_t length = text.compare(at, 4, "-nan") == 0  ? 4
+                               : text.compare(at, 3, "nan") == 0 ? 3
+                                                                 : 0;
+    if (length == 0 || (at > 0 && is_letter(text[at - 1])) ||
+        (at + length < text.size() && is_letter(text[at + length]))) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string with_nan_spelled_as_written(const std::string& expected, const std::string& written) {
+    std::string spelled;
+    std::size_t in_written = 0;
+    for (std::size_t at = 0; at < expected.size();) {
+        const std::size_t expected_nan = nan_spelling_at(expected, at);
+        const std::size_t written_nan =
+            expected_nan == 0 ? 0 : nan_spelling_at(written, in_written);
+        if (written_nan != 0) {
+            spelled += written.substr(in_written, written_nan);
+            at += expected_nan;
+            in_written += written_nan;
+        } else {
+            spelled += expected[at++];
+            ++in_written;
+        }
+    }
+    return spelled;
+}

@@ -36,6 +36,13 @@ std::vector<Dialogue> load_dialogues(const std::string& path);
 // Every table file under tests/dialogues/, in the order of their names.
 std::vector<Dialogue> load_whole_table();
 
+// The expected bytes with each not-a-number spelled as the written bytes
+// spell it at the same place. Processors differ in the sign of the NaN an
+// invalid operation makes (x86 sets it; ARM, POWER, s390x, RISC-V and MIPS
+// do not), and the C library writes that sign: "-nan" or "nan". Nothing but
+// a NaN spelling is taken over from the written bytes.
+std::string with_nan_spelled_as_written(const std::string& expected, const std::string& written);
+
 // Names each test of a dialogue by the dialogue's identifier.
 template <typename ParamInfo>
 std::string dialogue_id(const ParamInfo& info) {

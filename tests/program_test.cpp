@@ -28,7 +28,8 @@ TEST_P(piped, dialogue) {
     const ChildOutcome outcome = run_program(with_platform_newlines(GetParam().typed));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.written, written_here(GetParam()));
+    EXPECT_EQ(outcome.written,
+              with_nan_spelled_as_written(written_here(GetParam()), outcome.written));
     EXPECT_EQ(outcome.errors, "");
 }
 
