@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Installs the build under a fresh prefix and checks what lands there: the
-# program (which runs), its manual page, the README, the copyright file and
-# the changelog, the compressed ones with no name or time in them.
+# program (which runs), its manual page (compressed, with no name or time in
+# it), the user's guide and the licence; Debian's copyright file and
+# changelog belong to the Debian package alone.
 set -euo pipefail
 build=$1
+debian_package=${2:-OFF}  # a build for the Debian package installs Debian's documents
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 status=0
-for file in bin/zadania share/man/man1/zadania.1.gz share/doc/zadania/README.md \
-            share/doc/zadania/copyright share/doc/zadania/changelog.gz; do
-    [ -f "$prefix/$file" ] || { echo "missing after install: $file" >&2; status=1; }
-done
-[ $status -eq 0 ] || exit 1
-for file in share/man/man1/zadania.1.gz share/doc/zadania/changelog.gz; do
+installed=$(cd "$prefix" && find . -type f | sort)
+if [ "$debian_package" = ON ]; then
+    expected=$'./bin/zadania\n./share/doc/zadania/README.txt\n./share/doc/zadania/changelog.gz\n./share/doc/zadania/copyright\n./share/man/man1/zadania.1.gz'
+else
+    expected=$'./bin/zadania\n./share/doc/zadania/LICENSE\n./share/doc/zadania/README.txt\n./share/man/man1/zadania.1.gz'
+fi
+[ "$installed" = "$expected" ] || { echo "installed:"$'\n'"$installed" >&2; exit 1; }
+python3 "$(dirname "$0")/check_guide.py" "$prefix/share/doc/zadania/README.txt" installed \
+    "$(sed -n 's/.*"zadania \([^"]*\)".*/\1/p' "$build/zadania.1" | head -n 1)" >/dev/null || status=1
+for file in share/man/man1/zadania.1.gz; do
     # gzip's header: flags (no file name) and modification time all zero.
     header=$(od -An -tx1 -j3 -N5 "$prefix/$file" | tr -d ' \n')
     [ "$header" = 0000000000 ] || { echo "$file holds a name or a time: $header" >&2; status=1; }
@@ -24,5 +30,5 @@ if [ "$answer" != $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]; then
     echo "the installed program answered: $answer" >&2
     exit 1
 fi
-[ $status -eq 0 ] && echo "installed: bin/zadania, its manual page, README.md, copyright, changelog.gz"
+[ $status -eq 0 ] && echo "installed: bin/zadania, its manual page, README.txt, LICENSE"
 exit $status

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a build configured with
-# -DZADANIA_DEBIAN_PACKAGE=ON and runs lintian on it, pedantic and
-# informational tags included: any tag fails.
+# -DZADANIA_DEBIAN_PACKAGE=ON and runs lintian on it, pedantic,
+# informational and experimental tags included: any tag fails.
 set -euo pipefail
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-report=$(lintian --fail-on error,warning,info,pedantic --pedantic --info "$out"/*.deb 2>&1) || {
+report=$(lintian --fail-on error,warning,info,pedantic --pedantic --display-info --display-experimental "$out"/*.deb 2>&1) || {
     echo "$report"
     exit 1
 }

@@ -40,10 +40,13 @@ while IFS= read -r line; do
 done <<< "$description"
 
 contents=$(dpkg-deb -c "$package")
-for file in ./usr/bin/zadania ./usr/share/man/man1/zadania.1.gz ./usr/share/doc/zadania/README.md \
-            ./usr/share/doc/zadania/copyright ./usr/share/doc/zadania/changelog.gz; do
-    grep -q " $file\$" <<< "$contents" || fail "the package lacks $file"
-done
+files=$(awk '$1 !~ /^d/ {print $6}' <<< "$contents" | sort)
+expected_files="./usr/bin/zadania
+./usr/share/doc/zadania/README.txt
+./usr/share/doc/zadania/changelog.gz
+./usr/share/doc/zadania/copyright
+./usr/share/man/man1/zadania.1.gz"
+[ "$files" = "$expected_files" ] || fail "the package holds:"$'\n'"$files"
 uncompressed=$(grep -E ' ./usr/share/(man/man1/zadania\.1|doc/zadania/changelog)$' <<< "$contents" || true)
 [ -z "$uncompressed" ] || fail "uncompressed in the package: $uncompressed"
 
@@ -52,6 +55,9 @@ dpkg-deb -x "$package" "$unpacked"
 program=$unpacked/usr/bin/zadania
 sections=$(readelf -S -W "$program")
 ! grep -q ' \.symtab ' <<< "$sections" || fail "usr/bin/zadania is not stripped"
+for section in .comment .note; do
+    ! grep -q " \\$section " <<< "$sections" || fail "usr/bin/zadania keeps its $section section"
+done
 dynamic=$(readelf -d "$program")
 grep -q 'Shared library: \[libc\.so\.6\]' <<< "$dynamic" || fail "usr/bin/zadania does not link the C library dynamically"
 answer=$(setsid "$program" <<< $'8\n3 4')
@@ -68,6 +74,11 @@ copyright=$unpacked/usr/share/doc/zadania/copyright
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
     fail "the copyright file is not in the machine-readable format"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not name the MIT (Expat) licence"
+# The guide for the person who runs the installed program; policy compresses
+# documents over 4 KB.
+guide=$unpacked/usr/share/doc/zadania/README.txt
+python3 "$(dirname "$0")/check_guide.py" "$guide" installed "$version" >/dev/null || status=1
+[ "$(stat -c %s "$guide")" -le 4096 ] || fail "README.txt is over 4 KB and not compressed"
 
 [ $status -eq 0 ] && echo "$(basename "$package"): fields, files, stripped dynamic program that answers"
 exit $status

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the Windows zip with cpack and reads it back: the three files it
-holds, the two texts with CR LF line ends, and the version resource of the
-zadania.exe inside it.
+holds, the licence with CR LF line ends, the user's guide for Windows
+(README.txt), and the version resource of the zadania.exe inside it.
 
 Arguments: the Windows build directory, the source directory, the version."""
 import subprocess
@@ -26,14 +26,17 @@ def check(zip_path, source_dir, version):
         if names != ["LICENSE.txt", "README.txt", "zadania.exe"]:
             failures.append(f"the zip holds {names}")
             return report(failures)
-        for text, source in (("README.txt", "README.md"), ("LICENSE.txt", "LICENSE")):
-            content = archive.read(text)
-            with open(f"{source_dir}/{source}", "rb") as original:
-                expected = original.read().replace(b"\n", b"\r\n")
-            if content.replace(b"\r\n", b"").count(b"\n") != 0:
-                failures.append(f"{text} has a line end without CR")
-            if content != expected:
-                failures.append(f"{text} is not {source} with CR LF line ends")
+        licence = archive.read("LICENSE.txt")
+        with open(f"{source_dir}/LICENSE", "rb") as original:
+            if licence != original.read().replace(b"\n", b"\r\n"):
+                failures.append("LICENSE.txt is not LICENSE with CR LF line ends")
+        with tempfile.NamedTemporaryFile(suffix=".txt") as guide:
+            guide.write(archive.read("README.txt"))
+            guide.flush()
+            checked = subprocess.run([sys.executable, f"{source_dir}/tests/check_guide.py",
+                                      guide.name, "windows", version])
+            if checked.returncode != 0:
+                failures.append("README.txt is not the Windows user's guide")
         executable = pefile.PE(data=archive.read("zadania.exe"))
 
     strings = {}

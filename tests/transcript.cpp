@@ -160,3 +160,31 @@ std::vector<Transcript> manual_page_transcripts(const std::string& path,
     }
     return transcripts;
 }
+
+std::vector<Transcript> guide_transcripts(const std::string& path, const std::string& prefix) {
+    const std::string indent = "    ";
+    const std::string start = indent + "> zadania";
+    std::vector<Transcript> transcripts;
+    std::vector<std::string> block;
+    bool inside = false;
+    for (const std::string& line : read_lines(path)) {
+        if (!inside && line == start) {
+            inside = true;
+            block = {"$ zadania"};
+        } else if (inside) {
+            if (line.compare(0, indent.size(), indent) != 0) {
+                throw std::runtime_error(path + ": an example line is not indented: " + line);
+            }
+            block.push_back(line.substr(indent.size()));
+            if (ends_with(line, key_press)) {
+                inside = false;
+                transcripts.push_back(
+                    parse_transcript(name_for(prefix, transcripts.size() + 1, block), block));
+            }
+        }
+    }
+    if (inside) {
+        throw std::runtime_error(path + ": an example does not end with " + key_press);
+    }
+    return transcripts;
+}

@@ -36,3 +36,7 @@ std::vector<Transcript> markdown_transcripts(const std::string& path, const std:
 // Every transcript in the EXAMPLE section of a manual page: its .nf to .fi
 // blocks, with the escapes \- and \e read as - and a backslash.
 std::vector<Transcript> manual_page_transcripts(const std::string& path, const std::string& prefix);
+
+// Every example in the plain-text user's guide: a block indented by four
+// spaces that starts with "> zadania" (the command) and ends at the key press.
+std::vector<Transcript> guide_transcripts(const std::string& path, const std::string& prefix);

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The user's guide as a download carries it: plain ASCII text for the
+person who runs the program, with no Markdown and no build command, that
+says how to start it on that platform and holds the task table, how to type
+answers, the key at the end, the exit status and the licence.
+
+Arguments: the guide, its platform (windows, linux or installed), the
+version. Its examples are run against the program by the documents tests."""
+import re
+import sys
+
+MUST_SAY = {
+    "windows": ["Double-click zadania.exe", "Command Prompt (cmd)"],
+    "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz"],
+    "installed": ["man zadania"],
+}
+# What belongs to another platform's guide.
+MUST_NOT_SAY = {
+    "windows": ["/usr", "./zadania", "man ", "tar "],
+    "linux": ["zadania.exe", "/usr"],
+    "installed": ["zadania.exe", "./zadania", "tar "],
+}
+FOR_EVERYONE = ["any key", "status 0", "status 1", "zadania: write error:", "full stop",
+                "MIT licence"]
+MARKDOWN = [r"```", r"`", r"^#", r"\]\(", r"\*\*", r"^\s*[-*] \S"]
+BUILDING = [r"\bcmake\b", r"\bctest\b", r"\bmake\b", r"\bg\+\+", r"apt-get", r"\bbuild/"]
+
+
+def main():
+    path, platform, version = sys.argv[1:4]
+    with open(path, "rb") as guide:
+        content = guide.read()
+    failures = []
+    if any(byte > 126 or (byte < 32 and byte not in (10, 13)) for byte in content):
+        failures.append("a byte beyond printable ASCII")
+    without_crlf = content.replace(b"\r\n", b"")
+    if platform == "windows" and b"\n" in without_crlf:
+        failures.append("a line end without CR")
+    if platform != "windows" and b"\r" in content:
+        failures.append("a carriage return")
+    text = content.decode("ascii", "replace").replace("\r\n", "\n")
+    first_line = text.split("\n", 1)[0]
+    if f"zadania {version}" not in first_line:
+        failures.append(f"the first line does not name zadania {version}: {first_line!r}")
+    flowing = " ".join(text.split())  # a phrase may be wrapped across lines
+    for phrase in MUST_SAY[platform] + FOR_EVERYONE:
+        if phrase.format(version=version) not in flowing:
+            failures.append(f"it does not say {phrase.format(version=version)!r}")
+    for phrase in MUST_NOT_SAY[platform]:
+        if phrase in flowing:
+            failures.append(f"it says {phrase!r}, which is not for this platform")
+    for line in text.split("\n"):
+        for pattern in MARKDOWN + BUILDING:
+            if re.search(pattern, line):
+                failures.append(f"Markdown or a build command ({pattern}): {line!r}")
+    table = set(re.findall(r"^ +(\d{1,2})  \S", text, re.MULTILINE))
+    tasks = {str(n) for n in range(1, 19) if n != 15}
+    if table != tasks:
+        failures.append(f"the task table lists {sorted(table, key=int)}")
+    for failure in failures:
+        print(f"{path}: {failure}", file=sys.stderr)
+    if not failures:
+        print(f"{path}: the {platform} guide, plain text for its users")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
