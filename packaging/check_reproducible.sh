@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds the last commit twice, in two directories of different depth, at two
 # different times, with different time zones, umasks and locales (the .deb
-# itself is always made with umask 022, as Debian's tools do), and checks
-# that the release artifacts come out byte for byte the same: the default
-# static program, the Debian package, zadania.exe and the Windows zip. On a
-# difference it shows what differs (with diffoscope when it is installed).
-# The Windows artifacts are left out when mingw-w64 is missing.
+# itself is always made with umask 022, as Debian's tools do), and, when run
+# as root, the second time as another user (nobody); then checks that the
+# release artifacts come out byte for byte the same: the default program,
+# the standalone Linux tar.gz, the Debian package, zadania.exe and the
+# Windows zip. On a difference it shows what differs (with diffoscope when
+# it is installed). The Windows artifacts are left out when mingw-w64 is
+# missing.
 set -euo pipefail
 source_repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-artifacts=(build/zadania build-deb/zadania_*.deb)
+artifacts=(build/zadania build-linux/zadania-*-linux-*.tar.gz build-deb/zadania_*.deb)
 windows=false
+export windows
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     windows=true
     artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip)
@@ -20,11 +23,12 @@ fi
 
 build_once() {
     local dir=$1
-    git clone -q "$source_repo" "$dir"
+    [ "${2:-}" = built ] || git clone -q "$source_repo" "$dir"
     (
         cd "$dir"
         cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
         cmake --build build --target zadania --parallel >/dev/null
+        cmake --workflow --preset linux >/dev/null
         cmake --preset deb -DBUILD_TESTING=OFF -Wno-dev >/dev/null 2>&1
         cmake --build --preset deb --parallel >/dev/null
         (umask 022 && cpack --preset deb >/dev/null)  # as dpkg-buildpackage does
@@ -38,7 +42,21 @@ first=$work/one
 second=$work/second/build/at/another/depth
 (umask 022 && TZ=UTC LC_ALL=C build_once "$first")
 sleep 2  # a second later, so that a time of the build would differ
-(umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 build_once "$second")
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    # Cloned as root, built as nobody: git would not read a repository of
+    # another owner, and nobody cannot write here.
+    git clone -q "$source_repo" "$second"
+    chown -R nobody: "$work/second"
+    chmod o+x "$work"
+    export -f build_once
+    (umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 HOME="$work/second" \
+        setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        bash -c 'set -euo pipefail; source_repo=; build_once "$0" built' "$second")
+    echo "the second build ran as the user nobody"
+else
+    (umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 build_once "$second")
+    echo "both builds ran as $(id -un): run this as root to build the second as another user"
+fi
 
 status=0
 for pattern in "${artifacts[@]}"; do

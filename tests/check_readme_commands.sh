@@ -13,17 +13,7 @@ test_command=$(grep -A3 '^Build and pass the whole test suite' "$readme" | sed -
 
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-# The tracked sources alone: a build directory in the tree (build/, dh's
-# obj-*/) or a Wine prefix may be written to while they are copied.
-if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
-    git -C "$source_dir" ls-files -z | tar -C "$source_dir" --null -T - -cf - | tar -C "$copy" -xf -
-else
-    exclude=(--exclude=./.git --exclude=./debian)
-    while IFS= read -r -d '' cache; do
-        exclude+=(--exclude="./$(dirname "${cache#"$source_dir"/}")")
-    done < <(find "$source_dir" -name CMakeCache.txt -print0)
-    tar -C "$source_dir" "${exclude[@]}" -cf - . | tar -C "$copy" -xf -
-fi
+"$(dirname "$0")/copy_sources.sh" "$source_dir" "$copy"
 cd "$copy"
 # A machine without GoogleTest: the first configuring of the build is told not to find it.
 configured=$(cmake -S . -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON 2>&1)

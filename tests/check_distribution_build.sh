@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the tracked sources as a distribution does: a minimal debian/ of
+# debhelper's cmake build system, with no option of the project's, built by
+# dpkg-buildpackage with Debian's flags. lintian (pedantic, informational and
+# experimental tags) and blhc (the build log's hardening check) must find
+# nothing, and the package's program must answer.
+# Arguments: the source directory, the version.
+set -euo pipefail
+source_dir=$1
+version=$2
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+tree=$work/zadania-$version
+mkdir "$tree"
+"$(dirname "$0")/copy_sources.sh" "$source_dir" "$tree"
+
+mkdir -p "$tree/debian/source"
+echo '3.0 (native)' > "$tree/debian/source/format"
+cp "$tree/packaging/copyright" "$tree/debian/copyright"
+cat > "$tree/debian/control" <<CONTROL
+Source: zadania
+Section: education
+Priority: optional
+Maintainer: zadania developers <developers@zadania.invalid>
+Build-Depends: debhelper-compat (= 13), cmake, googletest, libgtest-dev
+Standards-Version: 4.6.2
+Rules-Requires-Root: no
+
+Package: zadania
+Architecture: any
+Depends: \${shlibs:Depends}, \${misc:Depends}
+Description: seventeen short school exercises at the console
+ zadania asks for a task number and runs that one exercise: sums and
+ averages, squares, rectangles, cuboids and circles, and word problems
+ about money, shopping, salt in water and travel time. Its texts are
+ Polish, written in plain ASCII.
+CONTROL
+cat > "$tree/debian/changelog" <<CHANGELOG
+zadania ($version) unstable; urgency=medium
+
+  * Built from the upstream source.
+
+ -- zadania developers <developers@zadania.invalid>  $(date -R -u -d @"${SOURCE_DATE_EPOCH:-0}")
+CHANGELOG
+# The licence is in debian/copyright; the upstream LICENSE is not installed twice.
+printf '%s\n' '#!/usr/bin/make -f' '%:' $'\tdh $@ --buildsystem=cmake' \
+    'execute_after_dh_auto_install:' $'\trm debian/zadania/usr/share/doc/zadania/LICENSE' \
+    > "$tree/debian/rules"
+chmod +x "$tree/debian/rules"
+
+# The log starts as a buildd's does, with the build options: blhc reads the
+# parallel level there to pair each "Building CXX object" line with its
+# command among the interleaved lines of parallel jobs.
+log=$work/build.log
+export DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+echo "DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS" > "$log"
+if ! (cd "$tree" && dpkg-buildpackage -us -uc -b) >> "$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "dpkg-buildpackage failed" >&2
+    exit 1
+fi
+status=0
+package=$work/zadania_${version}_$(dpkg --print-architecture).deb
+lintian_report=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 || true)
+tags=$(grep -E '^[EWIPXCO]: ' <<< "$lintian_report" || true)
+[ -z "$tags" ] || { echo "lintian:"; echo "$tags"; status=1; }
+blhc_report=$(blhc --all "$log" 2>&1) || true
+[ -z "$blhc_report" ] || { echo "blhc:"; echo "$blhc_report"; status=1; }
+answer=$(dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/zadania > "$work/zadania" &&
+         chmod +x "$work/zadania" && setsid "$work/zadania" <<< '11')
+[ "$answer" = $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ] ||
+    { echo "the package's program answered: $answer" >&2; status=1; }
+[ $status -eq 0 ] && echo "$(basename "$package"): built by dpkg-buildpackage; lintian and blhc silent"
+exit $status
