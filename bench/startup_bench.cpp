@@ -1,7 +1,8 @@
 // Starts the program and the minimal C program in turn for the dialogue of
 // task 8 (input "8 3 4", output to /dev/null, no terminal), and compares
 // their median wall time, median peak resident memory and the instructions
-// valgrind's callgrind counts. Ends with 1 when a ratio misses its target.
+// valgrind's callgrind counts. Ends with 1 when a ratio misses its target,
+// unless asked only to report.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,13 +92,15 @@ long long instructions(const char* valgrind, const char* program) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_bench PROGRAM MINIMAL VALGRIND [RUNS]\n");
+        std::fprintf(stderr, "usage: startup_bench PROGRAM MINIMAL VALGRIND [RUNS [report]]\n");
         return 2;
     }
     const char* program = argv[1];
     const char* minimal = argv[2];
     const char* valgrind = argv[3];
     const int runs = argc > 4 ? std::atoi(argv[4]) : 300;
+    // "report" measures without holding the program to the targets.
+    const bool report_only = argc > 5 && std::strcmp(argv[5], "report") == 0;
     const int null = open("/dev/null", O_WRONLY);
 
     for (int i = 0; i < 30; ++i) {  // warm-up: page cache, CPU frequency
@@ -130,6 +133,11 @@ int main(int argc, char** argv) {
     std::printf("%-22s %14lld %14lld %8.2f %8.2f\n", "instructions", ir_p, ir_m, instruction_ratio,
                 2.5);
     const bool within = time_ratio <= 1.15 && memory_ratio <= 3.0 && instruction_ratio <= 2.5;
+    if (report_only) {
+        std::printf("%s (reported, not held to the targets)\n",
+                    within ? "all within target" : "outside target");
+        return 0;
+    }
     std::printf("%s\n", within ? "all within target" : "OUTSIDE TARGET");
     return within ? 0 : 1;
 }

@@ -12,5 +12,7 @@ done
 rendered=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$page")
 beyond_ascii=$(LC_ALL=C grep -n '[^ -~	]' <<< "$rendered" || true)
 [ -z "$beyond_ascii" ] || { echo "glyphs beyond ASCII:" >&2; echo "$beyond_ascii" >&2; status=1; }
+# A quoted text that ends in a full stop is not the end of a sentence.
+grep -q 'min\. are kept' <<< "$rendered" || { echo "a stretched space after min." >&2; status=1; }
 [ $status -eq 0 ] && echo "$(basename "$page"): no warning, ASCII only"
 exit $status

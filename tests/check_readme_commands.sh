@@ -7,8 +7,8 @@
 set -euo pipefail
 source_dir=$1
 readme=$source_dir/README.md
-run_command=$(grep -A2 '^Build and start the program' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
-test_command=$(grep -A3 '^Build and pass the whole test suite' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
+run_command=$(sed -n 's/^ *\(cmake -S \. -B build .*build\/zadania\)$/\1/p' "$readme" | head -n 1)
+test_command=$(grep -A4 '^Build and pass the whole test suite' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
 [ -n "$run_command" ] && [ -n "$test_command" ] || { echo "the README's commands were not found" >&2; exit 1; }
 
 copy=$(mktemp -d)

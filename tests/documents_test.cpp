@@ -1,7 +1,6 @@
-// Every transcript of the README, of the manual page's EXAMPLE and of the
-// user's guide, run against the built program step by step: each stretch of
-// output must be on the screen, and the program waiting, before the next
-// text is typed.
+// Every transcript of the README, of the page of examples, of the manual
+// page's EXAMPLE and of the user's guide, run against the built program step by step: each stretch
+// of output must be on the screen, and the program waiting, before the next text is typed.
 #include <gtest/gtest.h>
 
 #include "child_process.h"
@@ -14,6 +13,8 @@ using namespace std::chrono_literals;
 
 std::vector<Transcript> all_transcripts() {
     std::vector<Transcript> all = markdown_transcripts(README_PATH, "readme");
+    const std::vector<Transcript> examples = markdown_transcripts(EXAMPLES_PATH, "examples");
+    all.insert(all.end(), examples.begin(), examples.end());
     const std::vector<Transcript> manual = manual_page_transcripts(MANUAL_PAGE_PATH, "manual");
     all.insert(all.end(), manual.begin(), manual.end());
     const std::vector<Transcript> guide = guide_transcripts(GUIDE_PATH, "guide");
