@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -39,7 +40,8 @@ sigset_t held_signals() {
 }
 
 bool is_stopping(int signal_number) {
-    return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+    return std::find(stopping_signals.begin(), stopping_signals.end(), signal_number) !=
+           stopping_signals.end();
 }
 
 bool is_ignored(int signal_number) {

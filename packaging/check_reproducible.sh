@@ -51,7 +51,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     export -f build_once
     (umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 HOME="$work/second" \
         setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-        bash -c 'set -euo pipefail; source_repo=; build_once "$0" built' "$second")
+        bash -c 'set -euo pipefail; build_once "$0" built' "$second")
     echo "the second build ran as the user nobody"
 else
     (umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 build_once "$second")

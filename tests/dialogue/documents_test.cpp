@@ -1,6 +1,7 @@
 // Every transcript of the README, of the page of examples, of the manual
-// page's EXAMPLE and of the user's guide, run against the built program step by step: each stretch
-// of output must be on the screen, and the program waiting, before the next text is typed.
+// page's EXAMPLE and of the user's guide, run against the built program step
+// by step: each stretch of output must be on the screen, and the program
+// waiting, before the next text is typed.
 #include <gtest/gtest.h>
 
 #include "child_process.h"
@@ -12,13 +13,14 @@ namespace {
 using namespace std::chrono_literals;
 
 std::vector<Transcript> all_transcripts() {
-    std::vector<Transcript> all = markdown_transcripts(README_PATH, "readme");
-    const std::vector<Transcript> examples = markdown_transcripts(EXAMPLES_PATH, "examples");
-    all.insert(all.end(), examples.begin(), examples.end());
-    const std::vector<Transcript> manual = manual_page_transcripts(MANUAL_PAGE_PATH, "manual");
-    all.insert(all.end(), manual.begin(), manual.end());
-    const std::vector<Transcript> guide = guide_transcripts(GUIDE_PATH, "guide");
-    all.insert(all.end(), guide.begin(), guide.end());
+    std::vector<Transcript> all;
+    for (const std::vector<Transcript>& document :
+         {markdown_transcripts(README_PATH, "readme"),
+          markdown_transcripts(EXAMPLES_PATH, "examples"),
+          manual_page_transcripts(MANUAL_PAGE_PATH, "manual"),
+          guide_transcripts(GUIDE_PATH, "guide")}) {
+        all.insert(all.end(), document.begin(), document.end());
+    }
     return all;
 }
 

@@ -60,23 +60,22 @@ void PrintTo(const FailingOnce& input, std::ostream* report) {
 }
 
 struct FailingOnceCookie {
-    std::string before;
-    std::string after;
+    const FailingOnce* input;
     int stage = 0;  // the bytes before, the failure, the bytes after, the end
 };
 
 ssize_t read_failing_once(void* cookie, char* bytes, std::size_t size) {
-    auto* input = static_cast<FailingOnceCookie*>(cookie);
-    if (input->stage == 0 && input->before.empty()) {
-        input->stage = 1;
+    auto* reading = static_cast<FailingOnceCookie*>(cookie);
+    if (reading->stage == 0 && reading->input->before.empty()) {
+        reading->stage = 1;
     }
-    const int stage = input->stage++;
+    const int stage = reading->stage++;
     if (stage == 1) {
         errno = EAGAIN;
         return -1;
     }
-    const std::string part = stage == 0   ? input->before.substr(0, size)
-                             : stage == 2 ? input->after.substr(0, size)
+    const std::string part = stage == 0   ? reading->input->before.substr(0, size)
+                             : stage == 2 ? reading->input->after.substr(0, size)
                                           : "";
     part.copy(bytes, part.size());
     return static_cast<ssize_t>(part.size());
@@ -85,22 +84,15 @@ ssize_t read_failing_once(void* cookie, char* bytes, std::size_t size) {
 class failing_once : public testing::TestWithParam<FailingOnce> {};
 
 TEST_P(failing_once, fails_every_later_read) {
-    FailingOnceCookie cookie{GetParam().before, GetParam().after};
+    FailingOnceCookie cookie{&GetParam()};
     cookie_io_functions_t functions{};
     functions.read = read_failing_once;
     std::FILE* in = fopencookie(&cookie, "r", functions);
     ASSERT_NE(in, nullptr);
     std::setvbuf(in, nullptr, _IOFBF, 4096);
-    char* written = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&written, &size);
-    console::Exchange console(in, out);
-    frontend::run_one_task(console);
-    console.flush();
+    const InProcessRun run = run_in_process(in);
     std::fclose(in);
-    std::fclose(out);
-    EXPECT_EQ(std::string(written, size), GetParam().written);
-    std::free(written);
+    EXPECT_EQ(run.written, GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,8 @@
 # changelog belong to the Debian package alone.
 set -euo pipefail
 build=$1
-debian_package=${2:-OFF}  # a build for the Debian package installs Debian's documents
+version=$2
+debian_package=$3  # ON: a build for the Debian package, which installs Debian's documents
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -18,12 +19,10 @@ else
 fi
 [ "$installed" = "$expected" ] || { echo "installed:"$'\n'"$installed" >&2; exit 1; }
 python3 "$(dirname "$0")/check_guide.py" "$prefix/share/doc/zadania/README.txt" installed \
-    "$(sed -n 's/.*"zadania \([^"]*\)".*/\1/p' "$build/zadania.1" | head -n 1)" >/dev/null || status=1
-for file in share/man/man1/zadania.1.gz; do
-    # gzip's header: flags (no file name) and modification time all zero.
-    header=$(od -An -tx1 -j3 -N5 "$prefix/$file" | tr -d ' \n')
-    [ "$header" = 0000000000 ] || { echo "$file holds a name or a time: $header" >&2; status=1; }
-done
+    "$version" >/dev/null || status=1
+# gzip's header: flags (no file name) and modification time all zero.
+header=$(od -An -tx1 -j3 -N5 "$prefix/share/man/man1/zadania.1.gz" | tr -d ' \n')
+[ "$header" = 0000000000 ] || { echo "zadania.1.gz holds a name or a time: $header" >&2; status=1; }
 [ -x "$prefix/bin/zadania" ] || { echo "bin/zadania is not executable" >&2; exit 1; }
 answer=$(setsid "$prefix/bin/zadania" <<< '11')
 if [ "$answer" != $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]; then

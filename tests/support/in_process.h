@@ -2,6 +2,7 @@
 // standard input, and what the run writes comes back.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct InProcessRun {
@@ -10,3 +11,6 @@ struct InProcessRun {
 };
 
 InProcessRun run_in_process(const std::string& typed);
+
+// The same with standard input read from `in`, which is left open.
+InProcessRun run_in_process(std::FILE* in);

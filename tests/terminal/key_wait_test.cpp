@@ -41,11 +41,11 @@ struct Start {
     Output output = Output::terminal;
     std::string typed;         // into the pipe, or at the terminal
     std::vector<int> ignored;  // signals ignored when the program starts
-    bool background = false;   // a background job, SIGTTIN and SIGTTOU ignored
     cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
-    // Started by a job-control shell (see act_as_shell), in the foreground
-    // or as a background job that job control may stop.
-    enum class Job { none, foreground, background };
+    // Started by a shell (see act_as_shell): in the foreground, as a
+    // background job that job control may stop, or as a background job with
+    // SIGTTIN and SIGTTOU ignored, as a shell without job control starts one.
+    enum class Job { none, foreground, background, background_ignoring_tty_signals };
     Job job = Job::none;
 };
 
@@ -58,37 +58,24 @@ struct Start {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
-// Runs the program in a process group of its own that is not the terminal's
-// foreground group, as a shell runs `zadania &`, and ends as it ends.
-[[noreturn]] void run_in_background(char** argv) {
-    const pid_t job = fork();
-    if (job == 0) {
-        setpgid(0, 0);
-        signal(SIGTTIN, SIG_IGN);
-        signal(SIGTTOU, SIG_IGN);
-        execvp(argv[0], argv);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(job, &status, 0);
-    end_as(status);
-}
-
 // A job-control shell, as bash is at a prompt: the program runs as a job in
 // a process group of its own. The shell reports the job's process id and
 // every stop (the signal number) on `report`; after a stop it takes the
 // terminal back and waits for one command byte: 'f' puts the job in the
 // foreground and continues it, as `fg` does.
-[[noreturn]] void act_as_shell(char** argv, bool background, int report, int commands) {
+[[noreturn]] void act_as_shell(char** argv, Start::Job kind, int report, int commands) {
     signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from any group
     const int terminal = STDERR_FILENO;
+    const bool background = kind != Start::Job::foreground;
     const pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
         if (!background) {
             tcsetpgrp(terminal, getpid());
         }
-        signal(SIGTTOU, SIG_DFL);
+        const bool ignoring = kind == Start::Job::background_ignoring_tty_signals;
+        signal(SIGTTIN, ignoring ? SIG_IGN : SIG_DFL);
+        signal(SIGTTOU, ignoring ? SIG_IGN : SIG_DFL);
         close(report);
         close(commands);
         execvp(argv[0], argv);
@@ -166,12 +153,8 @@ class TerminalRun {
                 argv.push_back(word.data());
             }
             argv.push_back(nullptr);
-            if (start.background) {
-                run_in_background(argv.data());
-            }
             if (start.job != Start::Job::none) {
-                act_as_shell(argv.data(), start.job == Start::Job::background, report_ends[1],
-                             command_ends[0]);
+                act_as_shell(argv.data(), start.job, report_ends[1], command_ends[0]);
             }
             execvp(argv[0], argv.data());
             _exit(127);
@@ -651,7 +634,7 @@ TEST(wait, ends_soon_in_a_flood_of_bytes) {
 // without job control starts one) reads its terminal in vain: the wait ends.
 TEST(wait, ends_when_reading_the_terminal_fails) {
     Start start = piped("16\n");
-    start.background = true;
+    start.job = Start::Job::background_ignoring_tty_signals;
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.type("k");
