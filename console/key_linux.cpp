@@ -13,35 +13,44 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
 
 #include "console/key.h"
 
 namespace console {
 namespace {
 
-// Signals whose default action ends the program, and those by which job
-// control stops it from outside (Ctrl-Z itself is a key during the wait).
-// Both are held back during the wait and taken from a signalfd, so that the
-// terminal is restored before they take effect.
-constexpr std::array<int, 4> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// During the wait every signal that would end the program, and those by
+// which job control stops it from outside (Ctrl-Z itself is a key during the
+// wait), is held back and taken from a signalfd, so that the terminal is
+// restored before it takes effect. The signals that do not end a program by
+// default are left alone; SIGKILL and SIGSTOP cannot be held. The faults
+// (SIGSEGV and the like) are held too: one sent by kill is taken as any
+// other, and a real fault ends the program whatever the mask says.
+constexpr std::array<int, 4> not_ending_signals = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
 constexpr std::array<int, 3> stopping_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-sigset_t held_signals() {
+bool is_one_of(int signal_number, const int* first, const int* last) {
+    return std::find(first, last, signal_number) != last;
+}
+
+// The signals to hold during the wait, leaving out those that were already
+// blocked when it began (they stay as the program was started with them).
+sigset_t held_signals(const sigset_t& blocked_before) {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal_number : ending_signals) {
-        sigaddset(&signals, signal_number);
-    }
-    for (const int signal_number : stopping_signals) {
-        sigaddset(&signals, signal_number);
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+        if (signal_number == SIGKILL || signal_number == SIGSTOP ||
+            is_one_of(signal_number, not_ending_signals.begin(), not_ending_signals.end()) ||
+            sigismember(&blocked_before, signal_number) == 1) {
+            continue;
+        }
+        sigaddset(&signals, signal_number);  // fails harmlessly for the C library's own
     }
     return signals;
 }
 
 bool is_stopping(int signal_number) {
-    return std::find(stopping_signals.begin(), stopping_signals.end(), signal_number) !=
-           stopping_signals.end();
+    return is_one_of(signal_number, stopping_signals.begin(), stopping_signals.end());
 }
 
 bool is_ignored(int signal_number) {
@@ -69,16 +78,23 @@ termios one_key_settings(const termios& saved) {
     return one_key;
 }
 
-// The terminal's settings are changed with SIGTTOU let through, unless the
-// program was started with it held back: a job in the background is then
-// stopped by job control before anything changes, and the change is made
-// once the job is continued in the foreground. TCSAFLUSH drops what was
-// typed before the wait began: only a new key counts.
-bool enter_one_key_mode(int tty, const termios& saved, bool stop_in_background) {
+// The terminal is changed only by the program in its foreground, as a
+// well-behaved terminal program does: from the background the settings and
+// the keys belong to the shell or the job in front. A job that job control
+// can stop (SIGTTOU neither ignored nor held back when the program started)
+// makes the change with SIGTTOU let through, so that from the background it
+// is stopped before anything changes, and makes it once it is continued in
+// the foreground. A job that cannot be stopped and is not in the foreground
+// does not wait at all. TCSAFLUSH drops what was typed before the wait
+// began: only a new key counts.
+bool enter_one_key_mode(int tty, const termios& saved, bool can_be_stopped) {
+    if (!can_be_stopped && tcgetpgrp(tty) != getpgrp()) {
+        return false;
+    }
     sigset_t tty_output;
     sigemptyset(&tty_output);
     sigaddset(&tty_output, SIGTTOU);
-    if (stop_in_background) {
+    if (can_be_stopped) {
         sigprocmask(SIG_UNBLOCK, &tty_output, nullptr);
     }
     const termios one_key = one_key_settings(saved);
@@ -87,7 +103,7 @@ bool enter_one_key_mode(int tty, const termios& saved, bool stop_in_background) 
         result = tcsetattr(tty, TCSAFLUSH, &one_key);
     } while (result != 0 && errno == EINTR);
     sigprocmask(SIG_BLOCK, &tty_output, nullptr);
-    return result == 0;
+    return result == 0;  // EIO in an orphaned background group, which no one can continue
 }
 
 void restore(int tty, const termios& saved) {
@@ -127,19 +143,33 @@ void discard_rest_of_key(int tty) {
 struct Wait {
     int tty;
     int signal_fd;
-    bool stop_in_background;
-    termios saved;  // the settings to put back at the end
+    bool can_be_stopped;
+    termios saved;         // the settings to put back at the end
+    bool changed = false;  // the terminal is in the one-key mode
 };
+
+bool enter_one_key_mode(Wait& wait) {
+    wait.changed = enter_one_key_mode(wait.tty, wait.saved, wait.can_be_stopped);
+    return wait.changed;
+}
+
+// Puts the settings back, if they were changed: a program that never
+// changed them leaves the terminal and what was typed at it alone.
+void restore(Wait& wait) {
+    if (wait.changed) {
+        restore(wait.tty, wait.saved);
+        wait.changed = false;
+    }
+}
 
 // A stop signal: the terminal is put back, the program stops, and once it
 // is continued it takes the terminal's settings afresh (a shell or stty may
 // have changed them meanwhile) and enters the one-key mode again. False when
 // the terminal has gone in between.
 bool stop_and_continue(Wait& wait, int signal_number) {
-    restore(wait.tty, wait.saved);
+    restore(wait);
     stop_by(signal_number);
-    return tcgetattr(wait.tty, &wait.saved) == 0 &&
-           enter_one_key_mode(wait.tty, wait.saved, wait.stop_in_background);
+    return tcgetattr(wait.tty, &wait.saved) == 0 && enter_one_key_mode(wait);
 }
 
 // The next signal that is not ignored, or 0.
@@ -155,7 +185,7 @@ int take_signal(int signal_fd) {
 // Acts on a signal taken during the wait: a stop signal stops the program
 // and the wait goes on; one that ends the program is stored in
 // *ending_signal and ends the wait. False when the wait is over.
-bool wait_on_after_signal(Wait& wait, int* ending_signal) {
+bool act_on_signal(Wait& wait, int* ending_signal) {
     const int signal_number = take_signal(wait.signal_fd);
     if (signal_number == 0) {
         return true;
@@ -180,7 +210,7 @@ int wait_for_key(Wait& wait, int* ending_signal) {
             return -1;
         }
         if (watched[1].revents != 0) {
-            if (!wait_on_after_signal(wait, ending_signal)) {
+            if (!act_on_signal(wait, ending_signal)) {
                 return -1;
             }
             continue;
@@ -211,6 +241,14 @@ int read_key() {
     if (isatty(STDOUT_FILENO) == 0) {
         return -1;
     }
+    // A shell without job control starts an asynchronous command (`cmd &`)
+    // with SIGINT and SIGQUIT ignored. Such a run is not the dialogue at the
+    // terminal's front, even while its process group is still the
+    // foreground one for a moment, and its key wait would take keys or
+    // settings from the shell that goes on at the terminal.
+    if (is_ignored(SIGINT) && is_ignored(SIGQUIT)) {
+        return -1;
+    }
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         return -1;  // no controlling terminal (a script, a service): nothing to wait on
@@ -221,18 +259,19 @@ int read_key() {
         return -1;
     }
 
-    const sigset_t held = held_signals();
     sigset_t previous_mask;
-    sigprocmask(SIG_BLOCK, &held, &previous_mask);
-    wait.stop_in_background = sigismember(&previous_mask, SIGTTOU) == 0;
+    sigprocmask(SIG_BLOCK, nullptr, &previous_mask);
+    const sigset_t held = held_signals(previous_mask);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    wait.can_be_stopped = sigismember(&previous_mask, SIGTTOU) == 0 && !is_ignored(SIGTTOU);
     wait.signal_fd = signalfd(-1, &held, SFD_CLOEXEC);
 
     int key = -1;
     int ending_signal = 0;
-    if (wait.signal_fd >= 0 && enter_one_key_mode(tty, wait.saved, wait.stop_in_background)) {
+    if (wait.signal_fd >= 0 && enter_one_key_mode(wait)) {
         key = wait_for_key(wait, &ending_signal);
     }
-    restore(tty, wait.saved);
+    restore(wait);
     if (wait.signal_fd >= 0) {
         close(wait.signal_fd);
     }

@@ -42,12 +42,32 @@ struct Start {
     std::string typed;         // into the pipe, or at the terminal
     std::vector<int> ignored;  // signals ignored when the program starts
     cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
-    // Started by a shell (see act_as_shell): in the foreground, as a
-    // background job that job control may stop, or as a background job with
-    // SIGTTIN and SIGTTOU ignored, as a shell without job control starts one.
-    enum class Job { none, foreground, background, background_ignoring_tty_signals };
+    std::string typed_ahead;   // at the terminal before the program starts, for the shell
+    // Started by a shell (see act_as_shell): in the foreground; as a
+    // background job that job control may stop; as a background job with
+    // SIGTTIN and SIGTTOU ignored (`(trap '' TTIN TTOU; zadania) &`); as an
+    // asynchronous command of a shell without job control (`sh -c 'zadania
+    // &'`: the shell's own process group, SIGINT and SIGQUIT ignored); or in
+    // a background group whose parent has ended, an orphaned group that job
+    // control can no longer stop or continue (`(zadania &)`).
+    enum class Job {
+        none,
+        foreground,
+        background,
+        background_ignoring_tty_signals,
+        asynchronous_without_job_control,
+        orphaned_background
+    };
     Job job = Job::none;
 };
+
+// True when the process has ended and only waits to be reaped.
+bool is_zombie(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && text.compare(name_end + 2, 1, "Z") == 0;
+}
 
 // Ends as a child with this wait status ended.
 [[noreturn]] void end_as(int status) {
@@ -66,24 +86,59 @@ struct Start {
 [[noreturn]] void act_as_shell(char** argv, Start::Job kind, int report, int commands) {
     signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from any group
     const int terminal = STDERR_FILENO;
-    const bool background = kind != Start::Job::foreground;
+    const bool own_group = kind != Start::Job::asynchronous_without_job_control;
+    const bool foreground = kind == Start::Job::foreground;
+    int orphan_report[2] = {-1, -1};
+    if (kind == Start::Job::orphaned_background && pipe(orphan_report) != 0) {
+        _exit(126);
+    }
     const pid_t job = fork();
     if (job == 0) {
-        setpgid(0, 0);
-        if (!background) {
+        if (kind == Start::Job::orphaned_background) {
+            // The job's first process starts the program and ends at once.
+            const pid_t program = fork();
+            if (program != 0) {
+                EXPECT_EQ(write(orphan_report[1], &program, sizeof program),
+                          static_cast<ssize_t>(sizeof program));
+                _exit(0);
+            }
+        }
+        if (own_group) {
+            setpgid(0, 0);
+        }
+        if (foreground) {
             tcsetpgrp(terminal, getpid());
         }
         const bool ignoring = kind == Start::Job::background_ignoring_tty_signals;
         signal(SIGTTIN, ignoring ? SIG_IGN : SIG_DFL);
         signal(SIGTTOU, ignoring ? SIG_IGN : SIG_DFL);
+        if (!own_group) {
+            signal(SIGINT, SIG_IGN);
+            signal(SIGQUIT, SIG_IGN);
+        }
         close(report);
         close(commands);
         execvp(argv[0], argv);
         _exit(127);
     }
-    setpgid(job, job);
-    if (!background) {
+    if (own_group) {
+        setpgid(job, job);
+    }
+    if (foreground) {
         tcsetpgrp(terminal, job);
+    }
+    if (kind == Start::Job::orphaned_background) {
+        // Nobody waits for the program: the shell reports it and then only
+        // watches until it has gone.
+        pid_t program = -1;
+        EXPECT_EQ(read(orphan_report[0], &program, sizeof program),
+                  static_cast<ssize_t>(sizeof program));
+        EXPECT_EQ(write(report, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+        waitpid(job, nullptr, 0);
+        while (kill(program, 0) == 0 && !is_zombie(program)) {
+            usleep(2000);
+        }
+        _exit(0);
     }
     EXPECT_EQ(write(report, &job, sizeof job), static_cast<ssize_t>(sizeof job));
     for (;;) {
@@ -118,6 +173,8 @@ class TerminalRun {
         int output_ends[2] = {-1, -1};
         int report_ends[2] = {-1, -1};
         int command_ends[2] = {-1, -1};
+        int go_ends[2] = {-1, -1};  // the child starts the program once the settings are recorded
+        EXPECT_EQ(pipe2(go_ends, O_CLOEXEC), 0);
         if (start.input == Start::Input::pipe) {
             EXPECT_EQ(pipe2(input_ends, O_CLOEXEC), 0);
         }
@@ -153,6 +210,10 @@ class TerminalRun {
                 argv.push_back(word.data());
             }
             argv.push_back(nullptr);
+            char go = 0;
+            if (read(go_ends[0], &go, 1) != 1) {
+                _exit(127);
+            }
             if (start.job != Start::Job::none) {
                 act_as_shell(argv.data(), start.job, report_ends[1], command_ends[0]);
             }
@@ -160,6 +221,7 @@ class TerminalRun {
             _exit(127);
         }
         EXPECT_GT(child_, 0);
+        close_fd(go_ends[0]);
         program_ = child_;
         output_ = output_ends[0];
         close_fd(output_ends[1]);
@@ -168,8 +230,6 @@ class TerminalRun {
             close_fd(command_ends[0]);
             reports_ = report_ends[0];
             commands_ = command_ends[1];
-            EXPECT_EQ(read(reports_, &program_, sizeof program_),
-                      static_cast<ssize_t>(sizeof program_));
         }
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
         EXPECT_GE(slave_, 0);
@@ -177,8 +237,16 @@ class TerminalRun {
         saved.c_cc[VMIN] = start.saved_vmin;
         tcsetattr(slave_, TCSANOW, &saved);
         before_ = settings();
-        // Only now does the program get its input, so it cannot have reached
-        // the wait before the settings were recorded.
+        // Only now does the program start, so it cannot have reached the
+        // wait (with its input closed it needs none) before the settings
+        // were recorded.
+        type(start.typed_ahead);
+        EXPECT_EQ(write(go_ends[1], "g", 1), 1);
+        close_fd(go_ends[1]);
+        if (start.job != Start::Job::none) {
+            EXPECT_EQ(read(reports_, &program_, sizeof program_),
+                      static_cast<ssize_t>(sizeof program_));
+        }
         if (start.input == Start::Input::pipe) {
             close_fd(input_ends[0]);
             EXPECT_EQ(write(input_ends[1], start.typed.data(), start.typed.size()),
@@ -193,6 +261,7 @@ class TerminalRun {
         if (child_ > 0 && !ended_) {
             if (program_ != child_) {
                 kill(-program_, SIGKILL);
+                kill(program_, SIGKILL);
             }
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
@@ -534,10 +603,30 @@ TEST_P(stop_signal, restores_while_stopped_then_waits_on) {
 }
 
 std::string signal_name(const testing::TestParamInfo<int>& param_info) {
-    return sigabbrev_np(param_info.param);
+    const char* name = sigabbrev_np(param_info.param);
+    return name != nullptr ? name : "RT" + std::to_string(param_info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(, stop_signal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU), signal_name);
+
+// A second stop in the same wait is taken as the first: the terminal is put
+// back again while the program is stopped.
+TEST(stop, twice_in_one_wait) {
+    Start start = piped("16\n");
+    start.job = Start::Job::foreground;
+    TerminalRun run(start);
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(run.wait_for_key_wait()) << "round " << round;
+        run.send_signal(SIGTSTP);
+        ASSERT_EQ(run.wait_for_stop(), SIGTSTP) << "round " << round;
+        EXPECT_TRUE(same_settings(run.settings(), run.settings_before())) << "round " << round;
+        run.foreground();
+    }
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
 
 // Settings changed while the program is stopped (`stty erase ^H`) are the
 // terminal's own from then on: the wait goes on from them and puts them back.
@@ -630,15 +719,56 @@ TEST(wait, ends_soon_in_a_flood_of_bytes) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-// A job in the background with SIGTTIN and SIGTTOU ignored (as a shell
-// without job control starts one) reads its terminal in vain: the wait ends.
-TEST(wait, ends_when_reading_the_terminal_fails) {
+// A run that is not the dialogue at the terminal's front and cannot be
+// brought there by job control leaves the terminal to the shell: it ends
+// after its last write, without changing the settings or taking what was
+// typed for the shell.
+class not_in_front : public testing::TestWithParam<Start::Job> {};
+
+TEST_P(not_in_front, ends_and_leaves_the_terminal_alone) {
     Start start = piped("16\n");
-    start.job = Start::Job::background_ignoring_tty_signals;
+    start.job = GetParam();
+    start.typed_ahead = "ls";
+    TerminalRun run(start);
+    const auto deadline = Clock::now() + 2s;
+    bool changed = false;
+    while (run.still_running() && Clock::now() < deadline) {
+        changed = changed || !same_settings(run.settings(), run.settings_before());
+    }
+    EXPECT_FALSE(changed) << "the terminal's settings changed during the run";
+    expect_clean_exit(run.wait_for_end(100ms));
+    // The terminal itself echoes what was typed for the shell.
+    EXPECT_EQ(run.screen(), "lsPodaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    EXPECT_EQ(run.left_for_the_shell(), "ls");
+}
+
+INSTANTIATE_TEST_SUITE_P(, not_in_front,
+                         testing::Values(Start::Job::background_ignoring_tty_signals,
+                                         Start::Job::asynchronous_without_job_control,
+                                         Start::Job::orphaned_background),
+                         [](const testing::TestParamInfo<Start::Job>& param_info) {
+                             switch (param_info.param) {
+                                 case Start::Job::background_ignoring_tty_signals:
+                                     return "background_ignoring_tty_signals";
+                                 case Start::Job::asynchronous_without_job_control:
+                                     return "asynchronous_without_job_control";
+                                 default:
+                                     return "orphaned_background";
+                             }
+                         });
+
+// In the foreground, a run with SIGTTIN and SIGTTOU ignored (a script's
+// `trap '' TTIN TTOU`) waits for its key like any other.
+TEST(wait, in_the_foreground_with_tty_signals_ignored) {
+    Start start = piped("16\n");
+    start.ignored = {SIGTTIN, SIGTTOU};
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(run.still_running());
     run.type("k");
-    expect_clean_exit(run.wait_for_end(2s));
+    expect_clean_exit(run.wait_for_end());
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -686,7 +816,11 @@ TEST_P(ending_signal, restores_then_ends_by_it) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ending_signal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(, ending_signal,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGABRT, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+                                         SIGPIPE, SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT,
+                                         SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGRTMIN, SIGRTMAX),
                          signal_name);
 
 // Bytes that wait on the terminal when a signal ends the run are dropped, as
