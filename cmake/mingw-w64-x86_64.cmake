@@ -1,4 +1,10 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads).
+# The build flags in the environment are the host's (a Linux builder's
+# dpkg-buildflags say -Wl,-z,relro, which mingw's linker refuses): this
+# build uses the project's own.
+foreach(flags CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
+  unset(ENV{${flags}})
+endforeach()
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

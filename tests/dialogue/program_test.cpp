@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "child_process.h"
 #include "dialogue_table.h"
@@ -77,7 +78,22 @@ void PrintTo(const WriteFailure& failure, std::ostream* report) {
 
 class write_error : public testing::TestWithParam<WriteFailure> {};
 
+// Whether a program started with standard output closed finds it closed. A
+// library preloaded into every program (libfaketime, say) may open a file at
+// start, which then takes descriptor 1.
+bool started_with_output_closed_finds_it_closed() {
+    ChildOptions probe;
+    probe.close_output = true;
+    return run_child({"/bin/sh", "-c", "[ ! -e /proc/self/fd/1 ] || echo taken >&2"}, probe)
+        .errors.empty();
+}
+
 TEST_P(write_error, names_the_cause) {
+    if (std::string(GetParam().name) == "closed" && !platform_uses_crlf() &&
+        !started_with_output_closed_finds_it_closed()) {
+        GTEST_SKIP()
+            << "descriptor 1 is taken at the start of every program (a preloaded library?)";
+    }
     ChildOptions options;
     options.typed = with_platform_newlines("8 3 4\n");
     GetParam().set_up(options);

@@ -23,6 +23,9 @@ python3 "$(dirname "$0")/check_guide.py" "$prefix/share/doc/zadania/README.txt" 
 # gzip's header: flags (no file name) and modification time all zero.
 header=$(od -An -tx1 -j3 -N5 "$prefix/share/man/man1/zadania.1.gz" | tr -d ' \n')
 [ "$header" = 0000000000 ] || { echo "zadania.1.gz holds a name or a time: $header" >&2; status=1; }
+# The manual page names the guide where this install put it.
+gzip -dc "$prefix/share/man/man1/zadania.1.gz" | grep -qxF ".I $prefix/share/doc/zadania/README.txt" ||
+    { echo "the manual page does not name $prefix/share/doc/zadania/README.txt" >&2; status=1; }
 [ -x "$prefix/bin/zadania" ] || { echo "bin/zadania is not executable" >&2; exit 1; }
 answer=$(setsid "$prefix/bin/zadania" <<< '11')
 if [ "$answer" != $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]; then

@@ -68,6 +68,7 @@ answer=$(setsid "$program" <<< $'8\n3 4')
 # version's; the copyright file is in the machine-readable format.
 manual=$(gzip -dc "$unpacked/usr/share/man/man1/zadania.1.gz")
 [[ $(head -n 1 <<< "$manual") == *"\"zadania $version\""* ]] || fail "the manual page's footer lacks the version"
+grep -qxF '.I /usr/share/doc/zadania/README.txt' <<< "$manual" || fail "the manual page does not name the installed guide"
 changelog=$(gzip -dc "$unpacked/usr/share/doc/zadania/changelog.gz")
 [[ $(head -n 1 <<< "$changelog") == "zadania ($version) "* ]] || fail "the changelog does not start with $version"
 copyright=$unpacked/usr/share/doc/zadania/copyright

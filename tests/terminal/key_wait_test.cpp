@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,40 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Why no pseudo-terminal can be had here (no devpts mounted, all in use),
+// or "" when one can.
+std::string no_pseudo_terminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) {
+        return std::string("posix_openpt: ") + std::strerror(errno);
+    }
+    const int slave = grantpt(master) == 0 && unlockpt(master) == 0
+                          ? open(ptsname(master), O_RDWR | O_NOCTTY)
+                          : -1;
+    const int error = errno;
+    close(master);
+    if (slave < 0) {
+        return std::string("its slave side: ") + std::strerror(error);
+    }
+    close(slave);
+    return "";
+}
+
+// Every test runs the program on a pseudo-terminal; where none can be had,
+// the test is skipped with the reason.
+template <typename Base>
+class OnATerminal : public Base {
+  protected:
+    void SetUp() override {
+        const std::string reason = no_pseudo_terminal();
+        if (!reason.empty()) {
+            GTEST_SKIP() << "no pseudo-terminal: " << reason;
+        }
+    }
+};
+template <typename Param>
+using OnATerminalWith = OnATerminal<testing::TestWithParam<Param>>;
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -443,6 +479,12 @@ void expect_clean_exit(int status) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+using background_job = OnATerminal<testing::Test>;
+using pager = OnATerminal<testing::Test>;
+using read = OnATerminal<testing::Test>;
+using stop = OnATerminal<testing::Test>;
+using wait = OnATerminal<testing::Test>;
+
 const std::string task_1_on_screen =
     "Podaj numer zadania: \r\nPodaj liczbe: \r\nPodaj druga liczbe: \r\n2 + 3 = 5";
 
@@ -456,7 +498,7 @@ void PrintTo(const KeyCase& key, std::ostream* report) {
     *report << key.name;
 }
 
-class key : public testing::TestWithParam<KeyCase> {};
+class key : public OnATerminalWith<KeyCase> {};
 
 TEST_P(key, ends_wait_unechoed) {
     TerminalRun run(piped("1\n2\n3\n"));
@@ -490,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Standard input is the terminal; the last line is typed before the wait.
-TEST(wait, ignores_a_line_typed_ahead) {
+TEST_F(wait, ignores_a_line_typed_ahead) {
     Start start;
     start.input = Start::Input::terminal;
     start.typed = "1\n2\n3\nX\n";
@@ -505,7 +547,7 @@ TEST(wait, ignores_a_line_typed_ahead) {
 }
 
 // The key comes from the terminal whatever standard input is.
-class input : public testing::TestWithParam<Start> {};
+class input : public OnATerminalWith<Start> {};
 
 TEST_P(input, still_waits_for_the_key) {
     TerminalRun run(GetParam());
@@ -527,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(, input,
 
 // With the output in a file or a pipe nothing is on the screen to hold: the
 // run ends after its last write and leaves the terminal alone.
-class output_elsewhere : public testing::TestWithParam<Start::Output> {};
+class output_elsewhere : public OnATerminalWith<Start::Output> {};
 
 TEST_P(output_elsewhere, ends_at_once_and_leaves_the_terminal_alone) {
     Start start = piped("8 3 4\n");
@@ -554,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(, output_elsewhere,
 // `echo 8 3 4 | zadania | less`: the pager saves the terminal's settings
 // after the program has started, sets its own mode, and puts what it saved
 // back when it quits. What it saved must be the terminal's own settings.
-TEST(pager, after_the_program_leaves_the_terminal_as_it_was) {
+TEST_F(pager, after_the_program_leaves_the_terminal_as_it_was) {
     Start start = piped("8 3 4\n");
     start.output = Start::Output::pipe;
     TerminalRun run(start);
@@ -581,7 +623,7 @@ TEST(pager, after_the_program_leaves_the_terminal_as_it_was) {
 // A stop from outside during the wait (kill -TSTP, or job control's SIGTTIN
 // or SIGTTOU): the terminal is put back while the program is stopped; `fg`
 // continues it, and one key, unechoed and without Enter, ends the wait.
-class stop_signal : public testing::TestWithParam<int> {};
+class stop_signal : public OnATerminalWith<int> {};
 
 TEST_P(stop_signal, restores_while_stopped_then_waits_on) {
     Start start = piped("1\n2\n3\n");
@@ -611,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(, stop_signal, testing::Values(SIGTSTP, SIGTTIN, SIGTTO
 
 // A second stop in the same wait is taken as the first: the terminal is put
 // back again while the program is stopped.
-TEST(stop, twice_in_one_wait) {
+TEST_F(stop, twice_in_one_wait) {
     Start start = piped("16\n");
     start.job = Start::Job::foreground;
     TerminalRun run(start);
@@ -630,7 +672,7 @@ TEST(stop, twice_in_one_wait) {
 
 // Settings changed while the program is stopped (`stty erase ^H`) are the
 // terminal's own from then on: the wait goes on from them and puts them back.
-TEST(stop, takes_the_settings_afresh_when_continued) {
+TEST_F(stop, takes_the_settings_afresh_when_continued) {
     Start start = piped("16\n");
     start.job = Start::Job::foreground;
     TerminalRun run(start);
@@ -654,7 +696,7 @@ TEST(stop, takes_the_settings_afresh_when_continued) {
 // `echo 16 | zadania &` from a job-control shell: job control stops the job
 // when it would change the terminal, before anything is changed; `fg`
 // continues it, and it waits for one key like a foreground run.
-TEST(background_job, stops_then_waits_for_a_key_in_the_foreground) {
+TEST_F(background_job, stops_then_waits_for_a_key_in_the_foreground) {
     Start start = piped("16\n");
     start.job = Start::Job::background;
     TerminalRun run(start);
@@ -674,7 +716,7 @@ TEST(background_job, stops_then_waits_for_a_key_in_the_foreground) {
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
-TEST(wait, uses_no_processor_time) {
+TEST_F(wait, uses_no_processor_time) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     const long before = run.processor_ticks();
@@ -687,7 +729,7 @@ TEST(wait, uses_no_processor_time) {
 }
 
 // Saved settings whose VMIN is 3 would make a read wait for three bytes.
-TEST(wait, ends_at_one_key_whatever_the_saved_vmin) {
+TEST_F(wait, ends_at_one_key_whatever_the_saved_vmin) {
     Start start = piped("1\n2\n3\n");
     start.saved_vmin = 3;
     TerminalRun run(start);
@@ -698,13 +740,13 @@ TEST(wait, ends_at_one_key_whatever_the_saved_vmin) {
 }
 
 // A key held down or a paste: the wait ends soon after the first byte.
-TEST(wait, ends_soon_in_a_flood_of_bytes) {
+TEST_F(wait, ends_soon_in_a_flood_of_bytes) {
     TerminalRun run(piped("1\n2\n3\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     std::atomic<bool> flooding{true};
     std::thread flood([&run, &flooding] {
-        const auto stop = Clock::now() + 3s;
-        while (flooding && Clock::now() < stop) {
+        const auto flood_ends = Clock::now() + 3s;
+        while (flooding && Clock::now() < flood_ends) {
             run.type("kkkkkkkkkkkkkkkk");
             std::this_thread::sleep_for(1ms);
         }
@@ -723,7 +765,7 @@ TEST(wait, ends_soon_in_a_flood_of_bytes) {
 // brought there by job control leaves the terminal to the shell: it ends
 // after its last write, without changing the settings or taking what was
 // typed for the shell.
-class not_in_front : public testing::TestWithParam<Start::Job> {};
+class not_in_front : public OnATerminalWith<Start::Job> {};
 
 TEST_P(not_in_front, ends_and_leaves_the_terminal_alone) {
     Start start = piped("16\n");
@@ -760,7 +802,7 @@ INSTANTIATE_TEST_SUITE_P(, not_in_front,
 
 // In the foreground, a run with SIGTTIN and SIGTTOU ignored (a script's
 // `trap '' TTIN TTOU`) waits for its key like any other.
-TEST(wait, in_the_foreground_with_tty_signals_ignored) {
+TEST_F(wait, in_the_foreground_with_tty_signals_ignored) {
     Start start = piped("16\n");
     start.ignored = {SIGTTIN, SIGTTOU};
     TerminalRun run(start);
@@ -772,7 +814,7 @@ TEST(wait, in_the_foreground_with_tty_signals_ignored) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-TEST(wait, hang_up_ends_it_by_sighup) {
+TEST_F(wait, hang_up_ends_it_by_sighup) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.hang_up();
@@ -782,7 +824,7 @@ TEST(wait, hang_up_ends_it_by_sighup) {
 }
 
 // Under nohup the hang-up brings no signal: the terminal's end ends the wait.
-TEST(wait, hang_up_under_nohup_ends_it) {
+TEST_F(wait, hang_up_under_nohup_ends_it) {
     Start start = piped("16\n");
     start.ignored = {SIGHUP};
     TerminalRun run(start);
@@ -792,7 +834,7 @@ TEST(wait, hang_up_under_nohup_ends_it) {
 }
 
 // Ctrl-C while the program waits for a number interrupts it, as in any program.
-TEST(read, ctrl_c_interrupts_it) {
+TEST_F(read, ctrl_c_interrupts_it) {
     Start start;
     start.input = Start::Input::terminal;
     TerminalRun run(start);
@@ -804,7 +846,7 @@ TEST(read, ctrl_c_interrupts_it) {
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-class ending_signal : public testing::TestWithParam<int> {};
+class ending_signal : public OnATerminalWith<int> {};
 
 TEST_P(ending_signal, restores_then_ends_by_it) {
     TerminalRun run(piped("16\n"));
@@ -825,7 +867,7 @@ INSTANTIATE_TEST_SUITE_P(, ending_signal,
 
 // Bytes that wait on the terminal when a signal ends the run are dropped, as
 // they are after a key: the shell does not get them.
-TEST(wait, drops_what_is_pending_at_a_signal) {
+TEST_F(wait, drops_what_is_pending_at_a_signal) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(SIGSTOP);
@@ -842,7 +884,7 @@ TEST(wait, drops_what_is_pending_at_a_signal) {
 
 // A signal ignored when the program started (nohup, a script's trap '' INT)
 // stays ignored during the wait: the program goes on waiting for its key.
-class ignored_signal : public testing::TestWithParam<int> {};
+class ignored_signal : public OnATerminalWith<int> {};
 
 TEST_P(ignored_signal, stays_ignored) {
     Start start = piped("16\n");
