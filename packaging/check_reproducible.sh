@@ -26,7 +26,7 @@ build_once() {
     [ "${2:-}" = built ] || git clone -q "$source_repo" "$dir"
     (
         cd "$dir"
-        cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+        cmake -S . -B build -DBUILD_TESTING=OFF -DZADANIA_REPRODUCIBLE_PATHS=ON >/dev/null
         cmake --build build --target zadania --parallel >/dev/null
         cmake --workflow --preset linux >/dev/null
         cmake --preset deb -DBUILD_TESTING=OFF -Wno-dev >/dev/null 2>&1

@@ -4,10 +4,20 @@
 # dpkg-buildpackage with Debian's flags. lintian (pedantic, informational and
 # experimental tags) and blhc (the build log's hardening check) must find
 # nothing, and the package's program must answer.
-# Arguments: the source directory, the version.
+# With a third argument, a Debian architecture, it cross-builds the package
+# for it (dpkg-buildpackage -a, as a cross-building buildd does, with the
+# target's libgtest-dev installed) and asks the program under qemu.
+# Arguments: the source directory, the version, [the host architecture].
 set -euo pipefail
 source_dir=$1
 version=$2
+host_arch=${3:-$(dpkg --print-architecture)}
+build_options=(-b)
+run_on_host=()
+if [ "$host_arch" != "$(dpkg --print-architecture)" ]; then
+    build_options=(-a"$host_arch" -B)
+    run_on_host=("qemu-$(dpkg-architecture -a"$host_arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-static")
+fi
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 tree=$work/zadania-$version
@@ -54,20 +64,20 @@ chmod +x "$tree/debian/rules"
 log=$work/build.log
 export DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 echo "DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS" > "$log"
-if ! (cd "$tree" && dpkg-buildpackage -us -uc -b) >> "$log" 2>&1; then
+if ! (cd "$tree" && dpkg-buildpackage -us -uc "${build_options[@]}") >> "$log" 2>&1; then
     tail -n 60 "$log"
     echo "dpkg-buildpackage failed" >&2
     exit 1
 fi
 status=0
-package=$work/zadania_${version}_$(dpkg --print-architecture).deb
+package=$work/zadania_${version}_$host_arch.deb
 lintian_report=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 || true)
 tags=$(grep -E '^[EWIPXCO]: ' <<< "$lintian_report" || true)
 [ -z "$tags" ] || { echo "lintian:"; echo "$tags"; status=1; }
 blhc_report=$(blhc --all "$log" 2>&1) || true
 [ -z "$blhc_report" ] || { echo "blhc:"; echo "$blhc_report"; status=1; }
 answer=$(dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/zadania > "$work/zadania" &&
-         chmod +x "$work/zadania" && setsid "$work/zadania" <<< '11')
+         chmod +x "$work/zadania" && setsid "${run_on_host[@]}" "$work/zadania" <<< '11')
 [ "$answer" = $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ] ||
     { echo "the package's program answered: $answer" >&2; status=1; }
 [ $status -eq 0 ] && echo "$(basename "$package"): built by dpkg-buildpackage; lintian and blhc silent"

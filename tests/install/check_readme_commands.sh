@@ -7,9 +7,20 @@
 set -euo pipefail
 source_dir=$1
 readme=$source_dir/README.md
-run_command=$(sed -n 's/^ *\(cmake -S \. -B build .*build\/zadania\)$/\1/p' "$readme" | head -n 1)
-test_command=$(grep -A4 '^Build and pass the whole test suite' "$readme" | sed -n 's/^    \(cmake .*\)$/\1/p')
-[ -n "$run_command" ] && [ -n "$test_command" ] || { echo "the README's commands were not found" >&2; exit 1; }
+# Each command starts by installing its Debian packages; that step is checked
+# by itself (its lists name what the rest needs), the rest runs here.
+installer='packaging/install-debian-packages.sh'
+run_line=$(sed -n "s|^ *\($installer run && cmake -S \. -B build .*build/zadania\)\$|\1|p" "$readme" | head -n 1)
+test_line=$(grep -A6 '^Build and pass the whole test suite' "$readme" | sed -n "s|^    \($installer test && cmake .*\)\$|\1|p")
+[ -n "$run_line" ] && [ -n "$test_line" ] || { echo "the README's commands were not found" >&2; exit 1; }
+run_command=${run_line#"$installer run && "}
+test_command=${test_line#"$installer test && "}
+for tool in cmake g++ make; do
+    grep -qx "$tool" "$source_dir/packaging/debian-packages/run.txt" ||
+        { echo "the run command's package list lacks $tool" >&2; exit 1; }
+done
+grep -qx libgtest-dev "$source_dir/packaging/debian-packages/test.txt" ||
+    { echo "the test command's package list lacks GoogleTest" >&2; exit 1; }
 
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian or Ubuntu packages that a list in debian-packages/
+# names: run (build and run the program), test (the whole test suite, with
+# run's), cross-arm64 (the arm64 cross-build of the package; it adds the
+# arm64 architecture to dpkg). As root, or through sudo.
+set -eu
+lists=$(dirname "$0")/debian-packages
+case ${1:-} in
+    run) chosen="run" ;;
+    test) chosen="run test" ;;
+    cross-arm64) chosen="cross-arm64" ;;
+    *) echo "usage: $0 run|test|cross-arm64" >&2; exit 2 ;;
+esac
+packages=""
+for list in $chosen; do
+    packages="$packages $(grep -v '^#' "$lists/$list.txt")"
+done
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root=sudo
+if [ "$1" = cross-arm64 ]; then
+    $as_root dpkg --add-architecture arm64
+fi
+$as_root apt-get update
+# shellcheck disable=SC2086  # one word per package
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
