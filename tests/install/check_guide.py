@@ -10,18 +10,24 @@ import re
 import sys
 
 MUST_SAY = {
-    "windows": ["Double-click zadania.exe", "Command Prompt (cmd)"],
-    "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz"],
-    "installed": ["man zadania"],
+    "windows": ["Double-click zadania.exe", "Command Prompt (cmd)", "LICENSE.txt"],
+    "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz", "status 0",
+              "status 1", "zadania: write error:", "the file LICENSE"],
+    "installed": ["man zadania", "status 0", "status 1", "zadania: write error:"],
 }
+# How each guide's examples start the program.
+EXAMPLE_START = {"windows": "$ zadania", "linux": "$ ./zadania", "installed": "$ zadania"}
 # What belongs to another platform's guide.
 MUST_NOT_SAY = {
-    "windows": ["/usr", "./zadania", "man ", "tar "],
+    "windows": ["/usr", "./zadania", "man ", "tar ", "status 0", "status 1", "-nan",
+                "write error"],
     "linux": ["zadania.exe", "/usr"],
     "installed": ["zadania.exe", "./zadania", "tar "],
 }
-FOR_EVERYONE = ["any key", "status 0", "status 1", "zadania: write error:", "full stop",
-                "MIT licence"]
+FOR_EVERYONE = ["any key", "full stop", "MIT licence", "a negative number"]
+# A line that a shell would take as a redirection or a pipe, if it were
+# copied or pasted as it stands: "> zadania" would empty the program.
+SHELL_REDIRECTION = r"^\s*(\d*[<>]|&>|\|)"
 MARKDOWN = [r"```", r"`", r"^#", r"\]\(", r"\*\*", r"^\s*[-*] \S"]
 BUILDING = [r"\bcmake\b", r"\bctest\b", r"\bmake\b", r"\bg\+\+", r"apt-get", r"\bbuild/"]
 
@@ -53,6 +59,14 @@ def main():
         for pattern in MARKDOWN + BUILDING:
             if re.search(pattern, line):
                 failures.append(f"Markdown or a build command ({pattern}): {line!r}")
+    for line in text.split("\n"):
+        if re.match(SHELL_REDIRECTION, line):
+            failures.append(f"a line that a shell takes as a redirection: {line!r}")
+    starts = re.findall(r"^ +(\$ .*)$", text, re.MULTILINE)
+    if not starts or any(start != EXAMPLE_START[platform] for start in starts):
+        failures.append(f"the examples start with {starts}, not {EXAMPLE_START[platform]!r}")
+    if "@" in text:
+        failures.append("a placeholder left in the text")
     table = set(re.findall(r"^ +(\d{1,2})  \S", text, re.MULTILINE))
     tasks = {str(n) for n in range(1, 19) if n != 15}
     if table != tasks:

@@ -163,7 +163,9 @@ std::vector<Transcript> manual_page_transcripts(const std::string& path,
 
 std::vector<Transcript> guide_transcripts(const std::string& path, const std::string& prefix) {
     const std::string indent = "    ";
-    const std::string start = indent + "> zadania";
+    // The guide's source: each download's guide writes its own way of
+    // starting the program in place of the placeholder.
+    const std::string start = indent + "$ @ZADANIA_GUIDE_COMMAND@";
     std::vector<Transcript> transcripts;
     std::vector<std::string> block;
     bool inside = false;

@@ -644,9 +644,13 @@ TEST_P(stop_signal, restores_while_stopped_then_waits_on) {
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
+std::string name_of(int signal_number) {
+    const char* name = sigabbrev_np(signal_number);
+    return name != nullptr ? name : "RT" + std::to_string(signal_number);
+}
+
 std::string signal_name(const testing::TestParamInfo<int>& param_info) {
-    const char* name = sigabbrev_np(param_info.param);
-    return name != nullptr ? name : "RT" + std::to_string(param_info.param);
+    return name_of(param_info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(, stop_signal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU), signal_name);
@@ -849,6 +853,13 @@ TEST_F(read, ctrl_c_interrupts_it) {
 class ending_signal : public OnATerminalWith<int> {};
 
 TEST_P(ending_signal, restores_then_ends_by_it) {
+    const int sent = GetParam();
+    const bool emulator_takes_it =
+        sent == SIGSEGV || sent == SIGBUS || sent == SIGFPE || sent == SIGILL || sent >= SIGRTMIN;
+    if (program_command().size() > 1 && emulator_takes_it) {
+        GTEST_SKIP() << "the program runs under a launcher (qemu-user), which takes "
+                     << name_of(sent) << " for itself";
+    }
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
