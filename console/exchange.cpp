@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace console {
 namespace {
@@ -21,15 +22,67 @@ bool is_space(int c) {
 
 }  // namespace
 
+// The characters of one number as they are read, of any length: in the
+// object itself up to its inline size, beyond that in memory from malloc.
+// It has no destructor, so that no call around it needs a cleanup on the
+// way of an exception: its owner calls release() on every path.
+struct Exchange::NumberText {
+    std::array<char, 64> inline_bytes{};
+    char* bytes = inline_bytes.data();
+    std::size_t size = 0;
+    std::size_t capacity = inline_bytes.size();
+    bool out_of_memory = false;
+
+    void append(char c) {
+        if (size + 2 > capacity && !grow()) {
+            out_of_memory = true;
+            return;
+        }
+        bytes[size++] = c;
+        bytes[size] = '\0';
+    }
+
+    [[nodiscard]] bool empty() const { return size == 0; }
+    [[nodiscard]] const char* c_str() const { return bytes; }
+
+    void release() {
+        if (bytes != inline_bytes.data()) {
+            std::free(bytes);
+        }
+        bytes = inline_bytes.data();
+        size = 0;
+        capacity = inline_bytes.size();
+    }
+
+  private:
+    bool grow() {
+        const std::size_t larger = capacity * 2;
+        char* moved = static_cast<char*>(
+            std::realloc(bytes == inline_bytes.data() ? nullptr : bytes, larger));
+        if (moved == nullptr) {
+            return false;
+        }
+        if (bytes == inline_bytes.data()) {
+            std::memcpy(moved, inline_bytes.data(), size + 1);
+        }
+        bytes = moved;
+        capacity = larger;
+        return true;
+    }
+};
+
 double Exchange::read_quantity() {
     flush();  // the prompt must be visible before the program waits for its answer
     if (!skip_white_space()) {
         return 0.0;
     }
-    const std::string text = take_number_text(false);
+    NumberText text;
+    take_number_text(false, text);
     char* end = nullptr;
     const double quantity = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') {  // a lone sign or point, an exponent without digits
+    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory;
+    text.release();
+    if (!complete) {  // a lone sign or point, an exponent without digits
         reads_fail_ = true;
         return 0.0;
     }
@@ -45,11 +98,14 @@ int Exchange::read_task_number() {
     if (!skip_white_space()) {
         return 0;
     }
-    const std::string text = take_number_text(true);
+    NumberText text;
+    take_number_text(true, text);
     char* end = nullptr;
     errno = 0;
     const long long number = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
+    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory;
+    text.release();
+    if (!complete || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
         reads_fail_ = true;
         return 0;
     }
@@ -76,11 +132,10 @@ bool Exchange::skip_white_space() {
 // digits; for a quantity also one decimal point (not after the exponent) and
 // an exponent mark after at least one digit, with its own optional sign.
 // Meeting the end of the input makes every later read fail.
-std::string Exchange::take_number_text(bool integer) {
-    std::string text;
+void Exchange::take_number_text(bool integer, NumberText& text) {
     int c = std::getc(in_);
     if (c == '+' || c == '-') {
-        text += static_cast<char>(c);
+        text.append(static_cast<char>(c));
         c = std::getc(in_);
     }
     bool found_digit = false;
@@ -93,7 +148,7 @@ std::string Exchange::take_number_text(bool integer) {
             found_point = true;
         } else if (!integer && (c == 'e' || c == 'E') && !found_exponent && found_digit) {
             found_exponent = true;
-            text += 'e';
+            text.append('e');
             c = std::getc(in_);
             if (c != '+' && c != '-') {
                 continue;
@@ -101,7 +156,7 @@ std::string Exchange::take_number_text(bool integer) {
         } else {
             break;
         }
-        text += static_cast<char>(c);
+        text.append(static_cast<char>(c));
         c = std::getc(in_);
     }
     if (c == EOF) {
@@ -109,7 +164,6 @@ std::string Exchange::take_number_text(bool integer) {
     } else {
         std::ungetc(c, in_);
     }
-    return text;
 }
 
 // Each write clears errno first, so that right after a failing one it holds

@@ -3,10 +3,18 @@
 // significant digits. It works on C's standard streams (stdin and stdout in
 // a run, any FILE in tests) and reads numbers exactly as a standard input
 // stream's formatted extraction does.
+//
+// It is written over C's stdio by itself, not with iostreams or std::string,
+// so that the program needs nothing but the C library at run time: the C++
+// runtime (libstdc++, libgcc_s), loaded for this alone, would cost the
+// start-up several times the work of the whole dialogue. Nothing in the
+// program can throw, and no object of it has a destructor where a call
+// might be taken for one that throws, so not even the unwinder is needed,
+// whatever -fexceptions the builder passes. The suite checks the program's
+// libraries.
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 namespace console {
@@ -50,7 +58,8 @@ class Exchange {
     void note_write_failure(bool failed);
     // Skips white space; false when the input has failed or ended.
     bool skip_white_space();
-    std::string take_number_text(bool integer);
+    struct NumberText;
+    void take_number_text(bool integer, NumberText& text);
 
     std::FILE* in_;
     std::FILE* out_;

@@ -29,7 +29,7 @@ expect_field Section education
 expect_field Architecture "$(dpkg --print-architecture)"
 # Computed from the libraries the program links, not written by hand.
 depends=$(dpkg-deb -f "$package" Depends)
-[[ $depends == *"libc6 (>= "* ]] || fail "Depends does not name the C library: '$depends'"
+[[ $depends =~ ^libc6\ \(\>=\ [0-9.~+-]+\)$ ]] || fail "Depends is not the C library alone: '$depends'"
 [ "$(basename "$package")" = "zadania_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "the package is named $(basename "$package")"
 
