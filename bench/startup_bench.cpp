@@ -1,8 +1,10 @@
-// Starts the program and the minimal C program in turn for the dialogue of
+// Starts the program and a minimal C program in turn for the dialogue of
 // task 8 (input "8 3 4", output to /dev/null, no terminal), and compares
 // their median wall time, median peak resident memory and the instructions
-// valgrind's callgrind counts. Ends with 1 when a ratio misses its target,
-// unless asked only to report.
+// valgrind's callgrind counts. The targets are those of a static program
+// against the least static process, or of a dynamic one against the least
+// dynamic process (the same C program linked against libc and libm). Ends
+// with 1 when a ratio misses its target, unless asked only to report.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +23,12 @@ namespace {
 struct Run {
     double seconds;
     long peak_kib;
+};
+
+struct Targets {
+    double time;
+    double memory;
+    double instructions;
 };
 
 const char typed[] = "8 3 4\n";
@@ -92,15 +100,19 @@ long long instructions(const char* valgrind, const char* program) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_bench PROGRAM MINIMAL VALGRIND [RUNS [report]]\n");
+        std::fprintf(
+            stderr,
+            "usage: startup_bench PROGRAM MINIMAL VALGRIND [RUNS [static|dynamic [report]]]\n");
         return 2;
     }
     const char* program = argv[1];
     const char* minimal = argv[2];
     const char* valgrind = argv[3];
     const int runs = argc > 4 ? std::atoi(argv[4]) : 300;
+    const bool dynamic = argc > 5 && std::strcmp(argv[5], "dynamic") == 0;
+    const Targets targets = dynamic ? Targets{1.15, 1.5, 1.5} : Targets{1.15, 3.0, 2.5};
     // "report" measures without holding the program to the targets.
-    const bool report_only = argc > 5 && std::strcmp(argv[5], "report") == 0;
+    const bool report_only = argc > 6 && std::strcmp(argv[6], "report") == 0;
     const int null = open("/dev/null", O_WRONLY);
 
     for (int i = 0; i < 30; ++i) {  // warm-up: page cache, CPU frequency
@@ -127,12 +139,13 @@ int main(int argc, char** argv) {
     std::printf("%d runs each after 30 warm-up runs; dialogue of task 8 (8 3 4)\n", runs);
     std::printf("%-22s %14s %14s %8s %8s\n", "", "zadania", "minimal C", "ratio", "target");
     std::printf("%-22s %11.0f us %11.0f us %8.2f %8.2f\n", "wall time (median)", time_p * 1e6,
-                time_m * 1e6, time_ratio, 1.15);
+                time_m * 1e6, time_ratio, targets.time);
     std::printf("%-22s %10ld KiB %10ld KiB %8.2f %8.2f\n", "peak memory (median)", kib_p, kib_m,
-                memory_ratio, 3.0);
+                memory_ratio, targets.memory);
     std::printf("%-22s %14lld %14lld %8.2f %8.2f\n", "instructions", ir_p, ir_m, instruction_ratio,
-                2.5);
-    const bool within = time_ratio <= 1.15 && memory_ratio <= 3.0 && instruction_ratio <= 2.5;
+                targets.instructions);
+    const bool within = time_ratio <= targets.time && memory_ratio <= targets.memory &&
+                        instruction_ratio <= targets.instructions;
     if (report_only) {
         std::printf("%s (reported, not held to the targets)\n",
                     within ? "all within target" : "outside target");
