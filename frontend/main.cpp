@@ -8,10 +8,10 @@
 #include "frontend/run.h"
 
 int main() {
-    console::Exchange console(stdin, stdout);
-    frontend::run_one_task(console);
-    console.flush();  // the whole dialogue is on the screen before the wait
-    const int write_error = console.write_error();
+    console::Exchange exchange(stdin, stdout);
+    frontend::run_one_task(exchange);
+    exchange.flush();  // the whole dialogue is on the screen before the wait
+    const int write_error = exchange.write_error();
     if (write_error != 0) {
         std::fprintf(stderr, "zadania: write error: %s\n", std::strerror(write_error));
     }

@@ -37,17 +37,44 @@ TEST_P(piped, dialogue) {
 INSTANTIATE_TEST_SUITE_P(, piped, testing::ValuesIn(load_whole_table()),
                          dialogue_id<testing::TestParamInfo<Dialogue>>);
 
-TEST(run, ends_at_once_with_input_open) {
+// With standard input left open, the dialogue ends as soon as its last read
+// is done: nothing is read beyond the first character that cannot go on
+// (after "5e", the end of the line stays unread and the read fails).
+struct OpenInput {
+    const char* name;
+    const char* typed;
+    const char* written;
+};
+
+void PrintTo(const OpenInput& input, std::ostream* report) {
+    *report << input.name;
+}
+
+class input_left_open : public testing::TestWithParam<OpenInput> {};
+
+TEST_P(input_left_open, ends_at_once) {
     ChildOptions options;
-    options.typed = with_platform_newlines("1\n2\n3\n");
+    options.typed = with_platform_newlines(GetParam().typed);
     options.keep_input_open = true;
+    options.deadline = std::chrono::milliseconds(3000);
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.written,
-              with_platform_newlines(
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"));
+    EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , input_left_open,
+    testing::Values(
+        OpenInput{"sum", "1\n2\n3\n",
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"},
+        OpenInput{"exponent_mark_at_the_end_of_a_line", "1\n5e\n",
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+        OpenInput{"exponent_sign_at_the_end_of_a_line", "1\n5e+\n",
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"}),
+    [](const testing::TestParamInfo<OpenInput>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(run, reads_the_dialogue_from_a_file) {
     const std::string path = testing::TempDir() + "zadania_typed.txt";

@@ -5,14 +5,11 @@
 // otherwise than the standard stream reads it is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sstream>
 #include <string>
 
 #include "console/exchange.h"
 #include "in_process.h"
+#include "standard_stream.h"
 
 namespace {
 
@@ -23,28 +20,10 @@ void whole_run(const std::string& typed) {
     }
 }
 
-void same_reads_as_standard_stream(std::string typed) {
-    std::istringstream stream(typed);
-    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
-    std::FILE* out = std::fopen("/dev/null", "w");
-    console::Exchange console(in, out);
-    int task_number = 0;
-    if (!(stream >> task_number)) {
-        task_number = 0;
-    }
-    if (console.read_task_number() != task_number) {
+void same_reads_as_standard_stream(const std::string& typed) {
+    if (!same_bits(read_by_standard_stream(typed, 3), read_by_exchange(typed, 3))) {
         __builtin_trap();
     }
-    for (int i = 0; i < 3; ++i) {
-        double expected = 0.0;
-        stream >> expected;
-        const double read = console.read_quantity();
-        if (std::memcmp(&expected, &read, sizeof read) != 0) {
-            __builtin_trap();
-        }
-    }
-    std::fclose(in);
-    std::fclose(out);
 }
 
 }  // namespace

@@ -60,6 +60,12 @@ void close_fd(int& fd) {
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
     }
+    exec_command(command);
+}
+
+}  // namespace
+
+void exec_command(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -68,8 +74,6 @@ void close_fd(int& fd) {
     execvp(argv[0], argv.data());
     _exit(127);
 }
-
-}  // namespace
 
 PipedRun::PipedRun(const std::vector<std::string>& command, const ChildOptions& options)
     : options_(options), started_(Clock::now()) {
@@ -187,7 +191,6 @@ ChildOutcome PipedRun::finish() {
         usleep(1000);
     }
     finished_ = true;
-    outcome_.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
     if (WIFEXITED(status)) {
         outcome_.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

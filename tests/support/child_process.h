@@ -28,7 +28,6 @@ struct ChildOutcome {
     int exit_status = -1;        // when it exited
     int terminating_signal = 0;  // when a signal ended it
     bool timed_out = false;      // killed at the deadline
-    std::chrono::milliseconds took{0};
 };
 
 // A run typed at step by step: type, then watch what the program writes.
@@ -74,6 +73,10 @@ ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptio
 // Runs the program under test with the typed bytes, or with the options.
 ChildOutcome run_program(const std::string& typed);
 ChildOutcome run_program(const ChildOptions& options);
+
+// Replaces this process with the command (found on PATH); ends with 127 if
+// it cannot be started. For a child between fork and exec.
+[[noreturn]] void exec_command(const std::vector<std::string>& command);
 
 // The program under test: $ZADANIA_COMMAND split at spaces (for a launcher
 // such as wine), or else the binary built with the tests.

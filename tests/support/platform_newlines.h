@@ -21,3 +21,14 @@ inline std::string with_platform_newlines(const std::string& text) {
     }
     return converted;
 }
+
+// The text with each CR LF as a plain newline.
+inline std::string without_platform_newlines(const std::string& text) {
+    std::string converted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            converted += text[i];
+        }
+    }
+    return converted;
+}

@@ -1,0 +1,397 @@
+#include "terminal_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Why no pseudo-terminal can be had here (no devpts mounted, all in use),
+// or "" when one can.
+std::string no_pseudo_terminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) {
+        return std::string("posix_openpt: ") + std::strerror(errno);
+    }
+    const int slave = grantpt(master) == 0 && unlockpt(master) == 0
+                          ? open(ptsname(master), O_RDWR | O_NOCTTY)
+                          : -1;
+    const int error = errno;
+    close(master);
+    if (slave < 0) {
+        return std::string("its slave side: ") + std::strerror(error);
+    }
+    close(slave);
+    return "";
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+namespace {
+
+// True when the process has ended and only waits to be reaped.
+bool is_zombie(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && text.compare(name_end + 2, 1, "Z") == 0;
+}
+
+// Ends as a child with this wait status ended.
+[[noreturn]] void end_as(int status) {
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+// A job-control shell, as bash is at a prompt: the program runs as a job in
+// a process group of its own. The shell reports the job's process id and
+// every stop (the signal number) on `report`; after a stop it takes the
+// terminal back and waits for one command byte: 'f' puts the job in the
+// foreground and continues it, as `fg` does.
+[[noreturn]] void act_as_shell(const std::vector<std::string>& job_command, Start::Job kind,
+                               int report, int commands) {
+    signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from any group
+    const int terminal = STDERR_FILENO;
+    const bool own_group = kind != Start::Job::asynchronous_without_job_control;
+    const bool foreground = kind == Start::Job::foreground;
+    int orphan_report[2] = {-1, -1};
+    if (kind == Start::Job::orphaned_background && pipe(orphan_report) != 0) {
+        _exit(126);
+    }
+    const pid_t job = fork();
+    if (job == 0) {
+        if (kind == Start::Job::orphaned_background) {
+            // The job's first process starts the program and ends at once.
+            const pid_t program = fork();
+            if (program != 0) {
+                EXPECT_EQ(write(orphan_report[1], &program, sizeof program),
+                          static_cast<ssize_t>(sizeof program));
+                _exit(0);
+            }
+        }
+        if (own_group) {
+            setpgid(0, 0);
+        }
+        if (foreground) {
+            tcsetpgrp(terminal, getpid());
+        }
+        const bool ignoring = kind == Start::Job::background_ignoring_tty_signals;
+        signal(SIGTTIN, ignoring ? SIG_IGN : SIG_DFL);
+        signal(SIGTTOU, ignoring ? SIG_IGN : SIG_DFL);
+        if (!own_group) {
+            signal(SIGINT, SIG_IGN);
+            signal(SIGQUIT, SIG_IGN);
+        }
+        close(report);
+        close(commands);
+        exec_command(job_command);
+    }
+    if (own_group) {
+        setpgid(job, job);
+    }
+    if (foreground) {
+        tcsetpgrp(terminal, job);
+    }
+    if (kind == Start::Job::orphaned_background) {
+        // Nobody waits for the program: the shell reports it and then only
+        // watches until it has gone.
+        pid_t program = -1;
+        EXPECT_EQ(read(orphan_report[0], &program, sizeof program),
+                  static_cast<ssize_t>(sizeof program));
+        EXPECT_EQ(write(report, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+        waitpid(job, nullptr, 0);
+        while (kill(program, 0) == 0 && !is_zombie(program)) {
+            usleep(2000);
+        }
+        _exit(0);
+    }
+    EXPECT_EQ(write(report, &job, sizeof job), static_cast<ssize_t>(sizeof job));
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            _exit(126);
+        }
+        if (!WIFSTOPPED(status)) {
+            end_as(status);
+        }
+        tcsetpgrp(terminal, getpgrp());
+        const int stopped_by = WSTOPSIG(status);
+        EXPECT_EQ(write(report, &stopped_by, sizeof stopped_by),
+                  static_cast<ssize_t>(sizeof stopped_by));
+        char command = 0;
+        if (read(commands, &command, 1) != 1) {
+            kill(-job, SIGKILL);
+            _exit(126);
+        }
+        if (command == 'f') {
+            tcsetpgrp(terminal, job);
+        }
+        kill(-job, SIGCONT);
+    }
+}
+
+}  // namespace
+
+// The pipes between the test and the child on the terminal.
+struct TerminalRun::Pipes {
+    int input[2] = {-1, -1};     // the typed bytes, when standard input is a pipe
+    int output[2] = {-1, -1};    // standard output, when it is a pipe
+    int reports[2] = {-1, -1};   // from the shell, when there is one
+    int commands[2] = {-1, -1};  // to the shell
+    int go[2] = {-1, -1};        // the child starts the program on the first byte
+};
+
+TerminalRun::TerminalRun(const Start& start) {
+    Pipes pipes;
+    EXPECT_EQ(pipe2(pipes.go, O_CLOEXEC), 0);
+    if (start.input == Start::Input::pipe) {
+        EXPECT_EQ(pipe2(pipes.input, O_CLOEXEC), 0);
+    }
+    if (start.output == Start::Output::pipe) {
+        EXPECT_EQ(pipe2(pipes.output, O_CLOEXEC), 0);
+    }
+    if (start.job != Start::Job::none) {
+        EXPECT_EQ(pipe2(pipes.reports, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(pipes.commands, O_CLOEXEC), 0);
+    }
+    output_path_ = testing::TempDir() + "zadania_output_" + std::to_string(getpid());
+    child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (child_ == 0) {
+        become_child(start, pipes);
+    }
+    EXPECT_GT(child_, 0);
+    start_as_parent(start, pipes);
+}
+
+// On the terminal: the standard streams and signals as the start asks, then,
+// once the test says go, the program itself or a shell that starts it.
+void TerminalRun::become_child(const Start& start, Pipes& pipes) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file
+    signal(SIGPIPE, SIG_DFL);
+    for (const int ignored : start.ignored) {
+        signal(ignored, SIG_IGN);
+    }
+    if (start.input == Start::Input::pipe) {
+        dup2(pipes.input[0], 0);
+    } else if (start.input == Start::Input::closed) {
+        close(0);
+    }
+    if (start.output == Start::Output::pipe) {
+        dup2(pipes.output[1], 1);
+    } else if (start.output == Start::Output::file) {
+        dup2(open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    }
+    const std::vector<std::string> command = program_command();
+    char go = 0;
+    if (read(pipes.go[0], &go, 1) != 1) {
+        _exit(127);
+    }
+    if (start.job != Start::Job::none) {
+        act_as_shell(command, start.job, pipes.reports[1], pipes.commands[0]);
+    }
+    exec_command(command);
+}
+
+// The test's side: records the terminal's settings, and only then lets the
+// program start, so that it cannot have reached the wait (with its input
+// closed it needs none) before they were recorded; then types or pipes the
+// input.
+void TerminalRun::start_as_parent(const Start& start, Pipes& pipes) {
+    close_fd(pipes.go[0]);
+    program_ = child_;
+    output_ = pipes.output[0];
+    close_fd(pipes.output[1]);
+    if (start.job != Start::Job::none) {
+        close_fd(pipes.reports[1]);
+        close_fd(pipes.commands[0]);
+        reports_ = pipes.reports[0];
+        commands_ = pipes.commands[1];
+    }
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    termios saved = settings();
+    saved.c_cc[VMIN] = start.saved_vmin;
+    tcsetattr(slave_, TCSANOW, &saved);
+    before_ = settings();
+    type(start.typed_ahead);
+    EXPECT_EQ(write(pipes.go[1], "g", 1), 1);
+    close_fd(pipes.go[1]);
+    if (start.job != Start::Job::none) {
+        EXPECT_EQ(read(reports_, &program_, sizeof program_),
+                  static_cast<ssize_t>(sizeof program_));
+    }
+    if (start.input == Start::Input::pipe) {
+        close_fd(pipes.input[0]);
+        EXPECT_EQ(write(pipes.input[1], start.typed.data(), start.typed.size()),
+                  static_cast<ssize_t>(start.typed.size()));
+        close_fd(pipes.input[1]);
+    } else {
+        type(start.typed);
+    }
+}
+
+TerminalRun::~TerminalRun() {
+    if (child_ > 0 && !ended_) {
+        if (program_ != child_) {
+            kill(-program_, SIGKILL);
+            kill(program_, SIGKILL);
+        }
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    close(slave_);
+    close_fd(master_);
+    close_fd(output_);
+    close_fd(reports_);
+    close_fd(commands_);
+    unlink(output_path_.c_str());
+}
+
+termios TerminalRun::settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+bool TerminalRun::wait_for_change_from(const termios& from) {
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+        if (!same_settings(settings(), from)) {
+            return true;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+std::string TerminalRun::wait_for_screen(const std::string& expected) {
+    const auto deadline = Clock::now() + 5s;
+    while (screen() != expected && Clock::now() < deadline) {
+    }
+    return shown_;
+}
+
+std::string TerminalRun::screen() {
+    pollfd ready{master_, POLLIN, 0};
+    while (poll(&ready, 1, 50) > 0) {
+        char bytes[4096];
+        const ssize_t count = read(master_, bytes, sizeof bytes);
+        if (count <= 0) {
+            break;
+        }
+        shown_.append(bytes, static_cast<std::size_t>(count));
+    }
+    return shown_;
+}
+
+int TerminalRun::wait_for_stop() {
+    pollfd report{reports_, POLLIN, 0};
+    int stopped_by = 0;
+    if (poll(&report, 1, 5000) > 0 &&
+        read(reports_, &stopped_by, sizeof stopped_by) != static_cast<ssize_t>(sizeof stopped_by)) {
+        stopped_by = 0;
+    }
+    return stopped_by;
+}
+
+std::string TerminalRun::output() {
+    std::string written;
+    const int from = output_ >= 0 ? output_ : open(output_path_.c_str(), O_RDONLY);
+    char bytes[4096];
+    for (ssize_t count; (count = read(from, bytes, sizeof bytes)) > 0;) {
+        written.append(bytes, static_cast<std::size_t>(count));
+    }
+    if (from != output_) {
+        close(from);
+    }
+    return written;
+}
+
+long TerminalRun::processor_ticks() const {
+    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+    return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
+}
+
+bool TerminalRun::settings_change_before_the_end(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    bool changed = false;
+    while (still_running() && Clock::now() < deadline) {
+        changed = changed || !same_settings(settings(), before_);
+    }
+    return changed;
+}
+
+int TerminalRun::wait_for_end(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (still_running()) {
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << "the program did not end within " << limit.count() << " ms";
+            kill(child_, SIGKILL);
+            waitpid(child_, &status_, 0);
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    ended_ = true;
+    return status_;
+}
+
+std::string TerminalRun::left_for_the_shell() {
+    termios peek = settings();
+    peek.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // incomplete lines count too
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &peek);
+    char bytes[256];
+    const ssize_t count = read(slave_, bytes, sizeof bytes);
+    tcsetattr(slave_, TCSANOW, &before_);
+    return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
+}
+
+Start piped(const std::string& typed) {
+    Start start;
+    start.typed = typed;
+    return start;
+}
+
+Start with_input_closed() {
+    Start start;
+    start.input = Start::Input::closed;
+    return start;
+}
+
+void expect_clean_exit(int status) {
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+std::string name_of(int signal_number) {
+    const char* name = sigabbrev_np(signal_number);
+    return name != nullptr ? name : "RT" + std::to_string(signal_number);
+}
+
+std::string signal_name(const testing::TestParamInfo<int>& param_info) {
+    return name_of(param_info.param);
+}

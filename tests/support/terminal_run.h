@@ -1,0 +1,167 @@
+// The program on a pseudo-terminal of the test's own, as its controlling
+// terminal: started as a user's shell starts it (in the foreground, as a
+// job, in the background), typed at, its screen and the terminal's settings
+// read, signals sent to it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+// Why no pseudo-terminal can be had here (no devpts mounted, all in use),
+// or "" when one can.
+std::string no_pseudo_terminal();
+
+// A test that runs the program on a pseudo-terminal; where none can be had,
+// the test is skipped with the reason.
+template <typename Base>
+class OnATerminal : public Base {
+  protected:
+    void SetUp() override {
+        const std::string reason = no_pseudo_terminal();
+        if (!reason.empty()) {
+            GTEST_SKIP() << "no pseudo-terminal: " << reason;
+        }
+    }
+};
+template <typename Param>
+using OnATerminalWith = OnATerminal<testing::TestWithParam<Param>>;
+
+bool same_settings(const termios& a, const termios& b);
+
+// How the program is started on its terminal.
+struct Start {
+    enum class Input { terminal, pipe, closed };
+    enum class Output { terminal, pipe, file };
+    Input input = Input::pipe;
+    Output output = Output::terminal;
+    std::string typed;         // into the pipe, or at the terminal
+    std::vector<int> ignored;  // signals ignored when the program starts
+    cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
+    std::string typed_ahead;   // at the terminal before the program starts, for the shell
+    // Started by a shell (see act_as_shell): in the foreground; as a
+    // background job that job control may stop; as a background job with
+    // SIGTTIN and SIGTTOU ignored (`(trap '' TTIN TTOU; zadania) &`); as an
+    // asynchronous command of a shell without job control (`sh -c 'zadania
+    // &'`: the shell's own process group, SIGINT and SIGQUIT ignored); or in
+    // a background group whose parent has ended, an orphaned group that job
+    // control can no longer stop or continue (`(zadania &)`).
+    enum class Job {
+        none,
+        foreground,
+        background,
+        background_ignoring_tty_signals,
+        asynchronous_without_job_control,
+        orphaned_background
+    };
+    Job job = Job::none;
+};
+
+class TerminalRun {
+  public:
+    explicit TerminalRun(const Start& start);
+
+    ~TerminalRun();
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    termios settings() const;
+    const termios& settings_before() const { return before_; }
+
+    void type(const std::string& bytes) {
+        EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Closes the terminal's other side, as when the terminal window is closed.
+    void hang_up() {
+        close(master_);
+        master_ = -1;
+    }
+
+    // Sets the terminal as another program (a pager, stty) would.
+    void change_settings(const termios& changed) { tcsetattr(slave_, TCSANOW, &changed); }
+
+    // True once the program has changed the terminal for the key wait.
+    bool wait_for_key_wait() { return wait_for_change_from(before_); }
+
+    bool wait_for_change_from(const termios& from);
+
+    // Waits until the terminal shows the text (or 5 s have passed).
+    std::string wait_for_screen(const std::string& expected);
+
+    // Everything the terminal has shown so far.
+    std::string screen();
+
+    // Sends the signal to the program itself (not to its shell).
+    void send_signal(int signal_number) { kill(program_, signal_number); }
+
+    // The signal that stopped the program, as its shell reports it; 0 when
+    // no stop is reported within 5 s.
+    int wait_for_stop();
+
+    // Has the shell put the stopped program in the foreground and continue it.
+    void foreground() { EXPECT_EQ(write(commands_, "f", 1), 1); }
+
+    // Everything the program wrote to its output pipe or file; read once it has ended.
+    std::string output();
+
+    bool still_running() { return waitpid(child_, &status_, WNOHANG) == 0; }
+
+    // Watches the terminal until the program ends (or the limit has
+    // passed); true if its settings differed from those before the run at
+    // any look.
+    bool settings_change_before_the_end(std::chrono::milliseconds limit);
+
+    // The processor time the program has used so far, in clock ticks.
+    long processor_ticks() const;
+
+    // The raw wait status, once the program has ended (or was killed at the limit).
+    int wait_for_end(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Whatever is left unread in the terminal, where the shell would read it.
+    std::string left_for_the_shell();
+
+  private:
+    struct Pipes;
+    [[noreturn]] void become_child(const Start& start, Pipes& pipes);
+    void start_as_parent(const Start& start, Pipes& pipes);
+
+    static void close_fd(int& fd) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    int output_ = -1;    // the output pipe's end, when the output is a pipe
+    int reports_ = -1;   // from the shell, when there is one
+    int commands_ = -1;  // to the shell
+    std::string output_path_;
+    pid_t child_ = -1;    // the process on the terminal: the program, or its shell
+    pid_t program_ = -1;  // the program itself
+    int status_ = 0;
+    bool ended_ = false;
+    termios before_{};
+    std::string shown_;
+};
+
+Start piped(const std::string& typed);
+Start with_input_closed();
+void expect_clean_exit(int status);
+
+// Task 1 with 2 and 3, as the terminal shows it before the key.
+inline const std::string task_1_on_screen =
+    "Podaj numer zadania: \r\nPodaj liczbe: \r\nPodaj druga liczbe: \r\n2 + 3 = 5";
+
+// A signal's short name (INT, TSTP; RT34 for a real-time one), for test names.
+std::string name_of(int signal_number);
+std::string signal_name(const testing::TestParamInfo<int>& param_info);
