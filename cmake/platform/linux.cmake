@@ -1,0 +1,123 @@
+# Linux: the default build is what a distribution builds (dynamic,
+# position-independent, hardened); ZADANIA_LINK_STATIC makes the standalone
+# program of the Linux download. Installed with its manual page and guide,
+# packaged as a .deb or the standalone tar.gz.
+
+# Hardened the usual way: stack protector, checked string functions
+# (unless the builder chose its own level), full RELRO.
+list(APPEND project_compile_flags -fstack-protector-strong -Wformat -Werror=format-security)
+# _FORTIFY_SOURCE works only where the compiler optimises: it is added
+# for the build types whose last -O (the builder's, then the type's own)
+# optimises, and left out at -O0, where a builder (Debian's noopt) leaves
+# it out on purpose.
+if(NOT builder_compile_flags MATCHES "_FORTIFY_SOURCE")
+  set(optimising_types "")
+  foreach(type IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
+    string(TOUPPER "${type}" type_upper)
+    string(REGEX MATCHALL "(^| )-O[^ ]*" levels " ${builder_compile_flags} ${CMAKE_CXX_FLAGS_${type_upper}}")
+    list(POP_BACK levels last_level)
+    if(last_level AND NOT last_level MATCHES "-O0$")
+      list(APPEND optimising_types ${type})
+    endif()
+  endforeach()
+  if(optimising_types)
+    list(JOIN optimising_types "," optimising_types)
+    add_compile_definitions($<$<CONFIG:${optimising_types}>:_FORTIFY_SOURCE=2>)
+  endif()
+endif()
+
+# GNU ld's own flags, where the linker is GNU ld (or one that speaks its
+# language, as gold, lld and mold do): full RELRO, and no library linked
+# that the program does not use.
+list(APPEND project_link_flags -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+
+add_executable(zadania frontend/main.cpp console/key_linux.cpp)
+target_link_libraries(zadania PRIVATE zadania_core)
+# A standalone program for the Linux download: it runs on any Linux of its
+# processor without installing anything, and starts fastest (the dynamic
+# loader's work is about 40 times the instructions of the dialogue).
+option(ZADANIA_LINK_STATIC "Link zadania statically" OFF)
+if(ZADANIA_LINK_STATIC)
+  set_target_properties(zadania PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_options(zadania PRIVATE -static)
+endif()
+
+# The manual page names the installed guide, which is where the install puts
+# it: the build's page takes the prefix configured, and the install writes
+# the page again for the prefix it installs under (cmake --install --prefix).
+set(ZADANIA_INSTALLED_GUIDE "@ZADANIA_INSTALLED_GUIDE@")
+configure_file(doc/zadania.1.in zadania.1.in @ONLY)
+set(ZADANIA_INSTALLED_GUIDE ${CMAKE_INSTALL_FULL_DOCDIR}/README.txt)
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/zadania.1.in zadania.1 @ONLY)
+configure_file(packaging/changelog.in changelog @ONLY)
+
+
+# Installed: the program, its manual page, the guide and the licence; the
+# Debian package has the licence in Debian's machine-readable form and a
+# changelog instead.
+install(TARGETS zadania RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (--strip, the packages) also drops the compiler's
+# notes, as Debian's dh_strip does.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zadania\")
+endif()")
+make_guide(installed ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+# gzip -n keeps the file's name and time out of the archive.
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT changelog.gz
+                   COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog > changelog.gz
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+                   VERBATIM)
+add_custom_target(compressed_documents ALL DEPENDS changelog.gz)
+configure_file(cmake/install_manual_page.cmake.in install_manual_page.cmake @ONLY)
+install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_manual_page.cmake)
+# The guide stays under 4 KB, above which Debian's policy wants documents
+# compressed (the package check holds it to that).
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(ZADANIA_DEBIAN_PACKAGE)
+  install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The standalone Linux download: one folder zadania-VERSION/ with the
+# static, stripped program, its manual page, the guide and the licence,
+# in a tar.gz that is the same file whoever builds it, wherever and when.
+if(ZADANIA_LINK_STATIC)
+  set(release zadania-${PROJECT_VERSION})
+  set(release_dir ${CMAKE_CURRENT_BINARY_DIR}/linux-release/${release})
+  set(archive ${release}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+  make_guide(linux ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt)
+  find_program(TAR tar REQUIRED)
+  add_custom_command(
+    OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${release_dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${release_dir}
+    COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
+            -o ${release_dir}/zadania $<TARGET_FILE:zadania>
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/zadania.1
+            ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${release_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt
+            ${release_dir}/README.txt
+    COMMAND ${TAR} --sort=name --owner=0 --group=0 --numeric-owner --format=gnu
+            --mtime=@${ZADANIA_RELEASE_EPOCH} --mode=u+rwX,go=rX,go-w
+            -C ${CMAKE_CURRENT_BINARY_DIR}/linux-release -cf ${release}.tar ${release}
+    COMMAND ${GZIP} -9n -f ${release}.tar
+    COMMAND ${CMAKE_COMMAND} -E rename ${release}.tar.gz ${archive}
+    DEPENDS zadania ${CMAKE_CURRENT_BINARY_DIR}/zadania.1 ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt
+            LICENSE
+    VERBATIM)
+  add_custom_target(linux_archive DEPENDS ${archive})
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zadania developers <developers@zadania.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT ZADANIA_LINK_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends: computed from the libraries linked
+endif()

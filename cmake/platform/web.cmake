@@ -1,0 +1,81 @@
+# The web: the program compiled to WebAssembly by Emscripten, in a page with
+# a terminal (web/), for a browser that cannot start a console program. The
+# release is a zip of one folder: index.html (the program, the terminal and
+# the styles in one file, which works from a folder as from a web server),
+# the guide and the licence with the notices of the parts the page holds.
+add_executable(zadania frontend/main.cpp console/key_web.cpp)
+target_link_libraries(zadania PRIVATE zadania_core)
+set_target_properties(zadania PROPERTIES SUFFIX .js)
+set(terminal_io ${CMAKE_CURRENT_SOURCE_DIR}/web/terminal_io.js)
+set_property(TARGET zadania APPEND PROPERTY LINK_DEPENDS ${terminal_io})
+target_link_options(zadania PRIVATE
+  # Standard input and the key are read from the page: a read waits for it
+  # without blocking it (Asyncify), the imports that wait named in full.
+  --js-library=${terminal_io}
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=[\"wasi_snapshot_preview1.fd_read\",\"env.zadania_read_key\"]"
+  # A module the page makes afresh for each run, and starts itself, so that
+  # it learns when main returns and with what.
+  -sMODULARIZE=1 -sEXPORT_NAME=createZadania -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
+  # The program in the script itself: a separate .wasm is refused from file://.
+  -sSINGLE_FILE=1
+  # No file system: the standard streams are the page's (web/terminal_io.js).
+  -sFILESYSTEM=0 -sENVIRONMENT=web)
+# At -O1 and above emcc runs its JavaScript optimiser under Node, which
+# finds Debian's acorn only with NODE_PATH when Node is not Debian's own.
+if(EXISTS /usr/share/nodejs/acorn)
+  set_property(TARGET zadania PROPERTY RULE_LAUNCH_LINK
+               "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()
+
+# The page, made by web/build-page.mjs from the program, xterm.js (from
+# web/node_modules, installed by `npm ci --prefix web`) and the page's own
+# script and styles.
+find_program(NODE NAMES node nodejs REQUIRED)
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(xterm_dir ${web_dir}/node_modules/@xterm)
+if(NOT EXISTS ${xterm_dir}/xterm/lib/xterm.js OR NOT EXISTS ${xterm_dir}/addon-fit/lib/addon-fit.js)
+  message(FATAL_ERROR "The page needs xterm.js: run 'npm ci --prefix web' first.")
+endif()
+set(release zadania-${PROJECT_VERSION}-web)
+set(page ${CMAKE_CURRENT_BINARY_DIR}/index.html)
+add_custom_command(
+  OUTPUT ${page}
+  COMMAND ${NODE} ${web_dir}/build-page.mjs $<TARGET_FILE:zadania> ${page} ${PROJECT_VERSION}
+  DEPENDS zadania ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/page.js
+          ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
+          ${xterm_dir}/addon-fit/lib/addon-fit.js
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${page})
+
+# The guide, and the licence with the notices of what index.html holds:
+# xterm.js and its fit add-on, Emscripten's runtime and its C library.
+make_guide(web ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+set(musl_notice ${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/COPYRIGHT)
+set(notices "")
+foreach(part LICENSE "web/node_modules/@xterm/xterm/LICENSE" "web/node_modules/@xterm/addon-fit/LICENSE"
+             web/emscripten-notice.txt ${musl_notice})
+  file(READ ${part} text)
+  if(notices STREQUAL "")
+    set(notices "${text}")
+  else()
+    string(APPEND notices "\n\n----------------------------------------------------------------------\n\n")
+    if(part MATCHES "xterm/LICENSE$")
+      string(APPEND notices "Bundled in index.html: xterm.js\n\n")
+    elseif(part MATCHES "addon-fit/LICENSE$")
+      string(APPEND notices "Bundled in index.html: xterm.js's fit add-on\n\n")
+    endif()
+    string(APPEND notices "${text}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
+endforeach()
+string(REPLACE "\n" "\r\n" notices "${notices}")  # so that Notepad shows it right
+write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${notices}")
+
+install(FILES ${page} ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME ${release})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/normalize_zip.cmake)
