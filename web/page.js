@@ -58,7 +58,7 @@
     state.error = '';
     again.hidden = true;
     if (state.runs > 1) {
-      terminal.reset();
+      terminal.write('\x1bc'); // a full reset, after what is still being written
     }
     terminal.focus();
     const settings = {
@@ -194,6 +194,16 @@
   window.addEventListener('error', (event) => crash(run, event.error || event.message));
   window.addEventListener('unhandledrejection', (event) => crash(run, event.reason));
 
+  // For the browser tests: the terminal's screen as text, line by line.
+  state.size = () => [terminal.cols, terminal.rows, screen.clientWidth, screen.clientHeight];
+  state.screen = () => {
+    const buffer = terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; i += 1) {
+      lines.push(buffer.getLine(i).translateToString(true));
+    }
+    return lines.join('\n').replace(/\n+$/, '');
+  };
   // For the browser tests: the run's standard input as a pipe that holds
   // these bytes (char codes 0 to 255) and then ends, as `printf ... | zadania`
   // gives them; typing is tested through the keyboard.

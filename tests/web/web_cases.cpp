@@ -1,0 +1,70 @@
+// Writes what the browser tests check, as JSON on standard output: the
+// dialogue table (typed bytes and the exact bytes written) and the
+// transcripts of the documents (what is written before each typing, what is
+// typed, what is written last), read by the same harness as the Linux tests.
+// Arguments: the README, the examples, the manual page, the guide's source.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dialogue_table.h"
+#include "transcript.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20 || byte > 0x7e) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: web_cases README EXAMPLES MANUAL_PAGE GUIDE\n");
+        return 2;
+    }
+    std::string json = "{\"dialogues\": [";
+    const char* separator = "\n";
+    for (const Dialogue& dialogue : load_whole_table()) {
+        json += separator + std::string("{\"id\": ") + quoted(dialogue.id) +
+                ", \"typed\": " + quoted(dialogue.typed) +
+                ", \"written\": " + quoted(dialogue.written) + "}";
+        separator = ",\n";
+    }
+    json += "],\n\"transcripts\": [";
+    separator = "\n";
+    std::vector<Transcript> transcripts;
+    for (const std::vector<Transcript>& document :
+         {markdown_transcripts(argv[1], "readme"), markdown_transcripts(argv[2], "examples"),
+          manual_page_transcripts(argv[3], "manual"), guide_transcripts(argv[4], "guide")}) {
+        transcripts.insert(transcripts.end(), document.begin(), document.end());
+    }
+    for (const Transcript& transcript : transcripts) {
+        json += separator + std::string("{\"name\": ") + quoted(transcript.name) + ", \"steps\": [";
+        const char* step_separator = "";
+        for (const Transcript::Step& step : transcript.steps) {
+            json += step_separator + std::string("{\"written\": ") + quoted(step.written) +
+                    ", \"typed\": " + quoted(step.typed) + "}";
+            step_separator = ", ";
+        }
+        json += "], \"writtenLast\": " + quoted(transcript.written_last) + "}";
+        separator = ",\n";
+    }
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+    return 0;
+}

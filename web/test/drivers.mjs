@@ -1,0 +1,153 @@
+// One small interface over the browsers the tests drive: open a page, run a
+// script in it, type, press a key, paste, and the requests the page made.
+// Chromium and Firefox through puppeteer-core (Firefox over WebDriver BiDi),
+// WebKitGTK through WebKitWebDriver and selenium-webdriver. The browsers are
+// the system's, found on PATH or named by CHROMIUM, FIREFOX, WEBKIT_DRIVER.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createServer } from 'node:net';
+
+export function findProgram(names) {
+  for (const name of names) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v "$1"', 'sh', name], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+const asRoot = process.getuid?.() === 0;
+
+async function puppeteerDriver(engine) {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const profile = mkdtempSync(join(tmpdir(), `zadania-${engine}-`));
+  const options =
+    engine === 'chromium'
+      ? {
+          executablePath: process.env.CHROMIUM || findProgram(['chromium', 'chromium-browser']),
+          headless: true,
+          userDataDir: profile,
+          // The machine's closed network: no background connections.
+          args: [
+            '--disable-gpu',
+            '--disable-quic',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+            // Chromium's sandbox does not start as root.
+            ...(asRoot ? ['--no-sandbox'] : []),
+          ],
+        }
+      : {
+          browser: 'firefox',
+          executablePath: process.env.FIREFOX || findProgram(['firefox-esr', 'firefox']),
+          headless: true,
+          userDataDir: profile,
+          extraPrefsFirefox: {
+            'network.captive-portal-service.enabled': false,
+            'browser.safebrowsing.update.enabled': false,
+            'app.update.enabled': false,
+          },
+        };
+  const browser = await puppeteer.launch(options);
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  return {
+    async open(url) {
+      await page.goto(url);
+      await page.focus('textarea');
+    },
+    evaluate: (script) => page.evaluate(script),
+    type: (text) => page.keyboard.type(text),
+    press: (key) => page.keyboard.press(key),
+    async ctrl(letter) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(letter);
+      await page.keyboard.up('Control');
+    },
+    paste: (text) => page.evaluate(pasteScript(text)),
+    requests: () => requests,
+    async close() {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A paste as the browser delivers it to the terminal's text area: a paste
+// event whose clipboard holds the text (made by hand, as not every engine
+// lets a page construct a ClipboardEvent with its data).
+function pasteScript(text) {
+  return `(() => {
+    const paste = new Event('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(paste, 'clipboardData', { value: { getData: () => ${JSON.stringify(text)} } });
+    document.querySelector('textarea').dispatchEvent(paste);
+  })()`;
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function webkitDriver() {
+  const { Builder, Key } = await import('selenium-webdriver');
+  const driverPath = process.env.WEBKIT_DRIVER || findProgram(['WebKitWebDriver']);
+  const port = await freePort();
+  const service = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' });
+  const server = `http://127.0.0.1:${port}`;
+  let driver = null;
+  for (let tries = 0; driver === null; tries += 1) {
+    try {
+      driver = await new Builder()
+        .usingServer(server)
+        .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args: ['--automation'] } })
+        .build();
+    } catch (error) {
+      if (tries > 50) {
+        service.kill();
+        throw error;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, ArrowUp: Key.ARROW_UP, Escape: Key.ESCAPE };
+  const send = async (...sequence) => {
+    await driver.switchTo().activeElement().sendKeys(...sequence);
+  };
+  return {
+    async open(url) {
+      await driver.get(url);
+      await driver.executeScript("document.querySelector('textarea').focus()");
+    },
+    evaluate: (script) => driver.executeScript(`return (${script});`),
+    type: (text) => send(text),
+    press: (key) => send(keys[key] || key),
+    ctrl: (letter) => send(Key.chord(Key.CONTROL, letter)),
+    paste: (text) => driver.executeScript(pasteScript(text)),
+    requests: () => [],
+    async close() {
+      await driver.quit();
+      service.kill();
+    },
+  };
+}
+
+export async function driverFor(engine) {
+  if (engine === 'chromium' || engine === 'firefox') {
+    return puppeteerDriver(engine);
+  }
+  if (engine === 'webkit') {
+    return webkitDriver();
+  }
+  throw new Error(`no such engine: ${engine}`);
+}
