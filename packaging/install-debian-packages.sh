@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian or Ubuntu packages that a list in debian-packages/
 # names: run (build and run the program), test (the whole test suite, with
-# run's), cross-arm64 (the arm64 cross-build of the package; it adds the
-# arm64 architecture to dpkg). As root, or through sudo.
+# run's, and then the web page's npm packages from its lockfile),
+# cross-arm64 (the arm64 cross-build of the package; it adds the arm64
+# architecture to dpkg). As root, or through sudo.
 set -eu
 lists=$(dirname "$0")/debian-packages
 case ${1:-} in
@@ -23,3 +24,6 @@ fi
 $as_root apt-get update
 # shellcheck disable=SC2086  # one word per package
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
+if [ "$1" = test ]; then
+    npm ci --prefix "$(dirname "$0")/../web" --no-audit --no-fund
+fi

@@ -4,7 +4,7 @@ person who runs the program, with no Markdown and no build command, that
 says how to start it on that platform and holds the task table, how to type
 answers, the key at the end, the exit status and the licence.
 
-Arguments: the guide, its platform (windows, linux or installed), the
+Arguments: the guide, its platform (windows, linux, installed or web), the
 version. Its examples are run against the program by the documents tests."""
 import re
 import sys
@@ -14,15 +14,19 @@ MUST_SAY = {
     "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz", "status 0",
               "status 1", "zadania: write error:", "the file LICENSE"],
     "installed": ["man zadania", "status 0", "status 1", "zadania: write error:"],
+    "web": ["index.html", "Od nowa", "LICENSE.txt", "Ctrl-C"],
 }
 # How each guide's examples start the program.
-EXAMPLE_START = {"windows": "$ zadania", "linux": "$ ./zadania", "installed": "$ zadania"}
+EXAMPLE_START = {"windows": "$ zadania", "linux": "$ ./zadania", "installed": "$ zadania",
+                 "web": "$ zadania"}
 # What belongs to another platform's guide.
 MUST_NOT_SAY = {
     "windows": ["/usr", "./zadania", "man ", "tar ", "status 0", "status 1", "-nan",
                 "write error"],
     "linux": ["zadania.exe", "/usr"],
     "installed": ["zadania.exe", "./zadania", "tar "],
+    "web": ["zadania.exe", "./zadania", "man ", "tar ", "status 0", "status 1", "write error",
+            "Command Prompt"],
 }
 FOR_EVERYONE = ["any key", "full stop", "MIT licence", "a negative number"]
 # A line that a shell would take as a redirection or a pipe, if it were
@@ -40,9 +44,10 @@ def main():
     if any(byte > 126 or (byte < 32 and byte not in (10, 13)) for byte in content):
         failures.append("a byte beyond printable ASCII")
     without_crlf = content.replace(b"\r\n", b"")
-    if platform == "windows" and b"\n" in without_crlf:
+    with_crlf = platform in ("windows", "web")  # opened in Notepad, too
+    if with_crlf and b"\n" in without_crlf:
         failures.append("a line end without CR")
-    if platform != "windows" and b"\r" in content:
+    if not with_crlf and b"\r" in content:
         failures.append("a carriage return")
     text = content.decode("ascii", "replace").replace("\r\n", "\n")
     first_line = text.split("\n", 1)[0]

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The zip of the web edition, made by cpack from the web build: one folder
+# zadania-VERSION-web/ with index.html, the guide and the licence with the
+# notices of what the page holds; the page holds the program and the
+# terminal, and names no script or style to fetch.
+# Arguments: the web build, the source directory, the version.
+set -euo pipefail
+build=$1
+source_dir=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G ZIP -B "$work" >/dev/null)
+zip=$work/zadania-$version-web.zip
+[ -f "$zip" ] || { echo "cpack made no $(basename "$zip")" >&2; exit 1; }
+status=0
+fail() {
+    echo "$*" >&2
+    status=1
+}
+members=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+folder=zadania-$version-web
+expected="$folder/LICENSE.txt
+$folder/README.txt
+$folder/index.html"
+[ "$members" = "$expected" ] || fail "the zip holds:"$'\n'"$members"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work"
+python3 "$source_dir/tests/install/check_guide.py" "$work/$folder/README.txt" web "$version" >/dev/null || status=1
+for notice in "xterm.js authors" "Emscripten authors" "Rich Felker" "MIT License"; do
+    grep -q "$notice" "$work/$folder/LICENSE.txt" || fail "LICENSE.txt lacks the notice of $notice"
+done
+page=$work/$folder/index.html
+grep -q 'createZadania' "$page" || fail "index.html does not hold the program"
+grep -q 'class="xterm' "$page" || grep -q 'xterm-helper-textarea' "$page" || fail "index.html does not hold xterm.js"
+if grep -Eq '<(script|link)[^>]* (src|href)="[^d#]' "$page"; then
+    fail "index.html loads a script or a style from elsewhere: $(grep -Eo '<(script|link)[^>]* (src|href)="[^"]*"' "$page" | head -3)"
+fi
+[ $status -eq 0 ] && echo "$(basename "$zip"): index.html with the program and the terminal, README.txt, LICENSE.txt with the notices"
+exit $status
