@@ -16,6 +16,9 @@ packages=""
 for list in $chosen; do
     packages="$packages $(grep -v '^#' "$lists/$list.txt")"
 done
+if [ "$1" = test ] && ! command -v npm >/dev/null; then
+    packages="$packages npm"
+fi
 as_root=""
 [ "$(id -u)" -eq 0 ] || as_root=sudo
 if [ "$1" = cross-arm64 ]; then
