@@ -4,10 +4,11 @@
 # itself is always made with umask 022, as Debian's tools do), and, when run
 # as root, the second time as another user (nobody); then checks that the
 # release artifacts come out byte for byte the same: the default program,
-# the standalone Linux tar.gz, the Debian package, zadania.exe and the
-# Windows zip. On a difference it shows what differs (with diffoscope when
-# it is installed). The Windows artifacts are left out when mingw-w64 is
-# missing.
+# the standalone Linux tar.gz, the Debian package, zadania.exe, the
+# Windows zip, and the web edition's index.html and zip. On a difference it
+# shows what differs (with diffoscope when it is installed). The Windows
+# artifacts are left out when mingw-w64 is missing, the web's when
+# Emscripten or the page's npm packages (web/node_modules) are.
 set -euo pipefail
 source_repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -21,9 +22,24 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip)
 fi
 
+web=false
+export web
+if command -v em++ >/dev/null && [ -d "$source_repo/web/node_modules" ]; then
+    web=true
+    artifacts+=(build-web/index.html build-web/zadania-*-web.zip)
+fi
+
+# A clone of the last commit, with the web page's npm packages beside it.
+clone() {
+    git clone -q "$source_repo" "$1"
+    if $web; then
+        cp -r "$source_repo/web/node_modules" "$1/web/"
+    fi
+}
+
 build_once() {
     local dir=$1
-    [ "${2:-}" = built ] || git clone -q "$source_repo" "$dir"
+    [ "${2:-}" = built ] || clone "$dir"
     (
         cd "$dir"
         cmake -S . -B build -DBUILD_TESTING=OFF -DZADANIA_REPRODUCIBLE_PATHS=ON >/dev/null
@@ -35,6 +51,9 @@ build_once() {
         if $windows; then
             cmake --workflow --preset windows >/dev/null
         fi
+        if $web; then
+            env -u EM_CACHE cmake --workflow --preset web >/dev/null
+        fi
     )
 }
 
@@ -45,10 +64,10 @@ sleep 2  # a second later, so that a time of the build would differ
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     # Cloned as root, built as nobody: git would not read a repository of
     # another owner, and nobody cannot write here.
-    git clone -q "$source_repo" "$second"
+    clone "$second"
     chown -R nobody: "$work/second"
     chmod o+x "$work"
-    export -f build_once
+    export -f build_once clone
     (umask 027 && TZ=Pacific/Chatham LC_ALL=C.UTF-8 HOME="$work/second" \
         setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
         bash -c 'set -euo pipefail; build_once "$0" built' "$second")

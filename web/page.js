@@ -11,24 +11,8 @@
   const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
   const CRASHED = '\r\n\r\n[Blad programu: ';
   const encoder = new TextEncoder();
-
-  const terminal = new Terminal({
-    convertEol: true, // the program writes \n; the screen needs \r\n
-    screenReaderMode: true, // a screen reader reads the dialogue
-    cursorBlink: true,
-    fontSize: 18,
-    scrollback: 1000,
-  });
-  const fit = new FitAddon.FitAddon();
-  terminal.loadAddon(fit);
   const screen = document.getElementById('terminal');
   const again = document.getElementById('again');
-  terminal.open(screen);
-  fit.fit();
-  new ResizeObserver(() => fit.fit()).observe(screen);
-  // Focus on load and on a click or tap, so that a tablet's keyboard comes up.
-  terminal.focus();
-  screen.addEventListener('pointerdown', () => terminal.focus());
 
   const state = (window.zadania = {
     runs: 0,
@@ -37,9 +21,11 @@
     ended: false,
     waiting: '', // what the program waits for: 'line', 'key' or ''
     error: '',
+    firstOutputAt: null, // ms from the navigation to the first prompt
   });
 
   let run = null;
+  let terminal = null; // made once the first program is on its way
 
   function startRun() {
     const current = {
@@ -57,10 +43,10 @@
     state.waiting = '';
     state.error = '';
     again.hidden = true;
-    if (state.runs > 1) {
+    if (terminal !== null) {
       terminal.write('\x1bc'); // a full reset, after what is still being written
+      terminal.focus();
     }
-    terminal.focus();
     const settings = {
       readInput(most, done) {
         current.pendingRead = { most, done };
@@ -73,6 +59,9 @@
         }
         if (fd === 1) {
           state.output += String.fromCharCode.apply(null, bytes);
+        }
+        if (state.firstOutputAt === null) {
+          state.firstOutputAt = performance.now(); // for the benchmark
         }
         terminal.write(bytes);
       },
@@ -169,6 +158,25 @@
     }
   }
 
+  // The first program is made before the terminal, so that the browser
+  // compiles it while the terminal is set up.
+  startRun();
+  terminal = new Terminal({
+    convertEol: true, // the program writes \n; the screen needs \r\n
+    screenReaderMode: true, // a screen reader reads the dialogue
+    cursorBlink: true,
+    fontSize: 18,
+    scrollback: 1000,
+  });
+  const fit = new FitAddon.FitAddon();
+  terminal.loadAddon(fit);
+  terminal.open(screen);
+  fit.fit();
+  new ResizeObserver(() => fit.fit()).observe(screen);
+  // Focus on load and on a click or tap, so that a tablet's keyboard comes up.
+  terminal.focus();
+  screen.addEventListener('pointerdown', () => terminal.focus());
+
   terminal.onData((data) => {
     const current = run;
     if (state.ended) {
@@ -213,6 +221,4 @@
     current.endOfInput = true;
     deliver(current);
   };
-
-  startRun();
 })();

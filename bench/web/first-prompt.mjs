@@ -1,0 +1,61 @@
+// The web edition's start-up: the time from navigation to the first prompt
+// on the screen, in each engine, against the least page (the same terminal,
+// the same prompt written by one line of script), and the bytes the page
+// transfers, raw and gzipped. Goals: the first prompt within 1.3 times the
+// least page's time, the page under 250 KB gzipped.
+// Usage: node first-prompt.mjs PAGE LOADS [report]   (run under xvfb-run for WebKit)
+import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+import { driverFor, findProgram } from '../../web/test/drivers.mjs';
+
+const [pagePath, loadsText, mode] = process.argv.slice(2);
+const loads = Number(loadsText || 5);
+const web = join(dirname(fileURLToPath(import.meta.url)), '../../web');
+const read = (path) => readFileSync(path, 'utf8');
+
+// The least page: xterm.js and its styles inline, and one line that writes the prompt.
+const least = `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<style>${read(join(web, 'node_modules/@xterm/xterm/css/xterm.css'))}${read(join(web, 'page.css'))}</style></head>
+<body><main id="terminal"></main><script>${read(join(web, 'node_modules/@xterm/xterm/lib/xterm.js'))}</script>
+<script>${read(join(web, 'node_modules/@xterm/addon-fit/lib/addon-fit.js'))}</script>
+<script>const t = new Terminal({ convertEol: true, screenReaderMode: true, fontSize: 18 }); const f = new FitAddon.FitAddon(); t.loadAddon(f); t.open(document.getElementById('terminal')); f.fit(); t.write('Podaj numer zadania: \\n'); window.zadania = { firstOutputAt: performance.now() };</script>
+</body></html>`;
+const leastPath = join(mkdtempSync(join(tmpdir(), 'zadania-least-')), 'least.html');
+writeFileSync(leastPath, least);
+
+const page = readFileSync(pagePath);
+console.log(`index.html: ${page.length} bytes, ${gzipSync(page, { level: 9 }).length} gzipped (goal: under 250 KB gzipped); the least page ${least.length} bytes`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+let within = true;
+const engines = [['chromium', ['chromium']], ['firefox', ['firefox-esr', 'firefox']], ['webkit', ['WebKitWebDriver']]];
+console.log(`${'engine'.padEnd(10)} ${'page ms'.padStart(9)} ${'least ms'.padStart(9)} ${'ratio'.padStart(7)}  goal 1.30 (median of ${loads} loads each, in turn)`);
+for (const [engine, programs] of engines) {
+  if (!findProgram(programs) || (engine === 'webkit' && !process.env.DISPLAY)) {
+    console.log(`${engine.padEnd(10)} skipped: ${programs[0]} ${engine === 'webkit' ? 'or a display (xvfb-run) ' : ''}missing`);
+    continue;
+  }
+  const browser = await driverFor(engine);
+  const times = { page: [], least: [] };
+  for (let i = 0; i < loads + 1; i += 1) {
+    for (const [name, path] of [['page', pagePath], ['least', leastPath]]) {
+      await browser.open(pathToFileURL(path).href);
+      let at = null;
+      for (let tries = 0; at === null && tries < 500; tries += 1) {
+        at = await browser.evaluate('window.zadania ? window.zadania.firstOutputAt : null');
+        if (at === null) await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      if (i > 0) times[name].push(at); // the first round warms the caches
+    }
+  }
+  await browser.close();
+  const ratio = median(times.page) / median(times.least);
+  within = within && ratio <= 1.3;
+  console.log(`${engine.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`);
+}
+within = within && gzipSync(page, { level: 9 }).length < 250 * 1024;
+console.log(within ? 'all within the goals' : mode === 'report' ? 'outside a goal (reported, not held to it)' : 'OUTSIDE A GOAL');
+process.exit(within || mode === 'report' ? 0 : 1);
