@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,23 +49,37 @@ std::vector<std::string> lines_of(const std::string& path) {
     return lines;
 }
 
-// The numbers that lines matching `entry` name, between the line matching
-// `section` and the next line matching `next_section`.
-std::set<int> numbers_listed(const std::string& path, const std::regex& section,
-                             const std::regex& next_section, const std::regex& entry) {
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The number written at `at` in the line, if digits stand there and `after`
+// follows them (or the line ends there, for an empty `after`); else -1.
+int number_at(const std::string& line, std::size_t at, const std::string& after) {
+    std::size_t end = at;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+        ++end;
+    }
+    const bool followed =
+        after.empty() ? end == line.size() : line.compare(end, after.size(), after) == 0;
+    return end > at && end - at <= 2 && followed ? std::stoi(line.substr(at, end - at)) : -1;
+}
+
+// The numbers of a document's task list: the lines from the one that starts
+// the section to the next heading, as `entry` reads them (-1: no entry).
+std::set<int> numbers_listed(const std::string& path, const std::string& section,
+                             bool (*is_next_heading)(const std::vector<std::string>&, std::size_t),
+                             int (*entry)(const std::string&)) {
+    const std::vector<std::string> lines = lines_of(path);
     std::set<int> numbers;
-    bool inside = false;
-    for (const std::string& line : lines_of(path)) {
-        if (!inside) {
-            inside = std::regex_search(line, section);
-            continue;
-        }
-        if (std::regex_search(line, next_section)) {
-            break;
-        }
-        std::smatch match;
-        if (std::regex_search(line, match, entry)) {
-            numbers.insert(std::stoi(match[1]));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != section) {
+        ++i;
+    }
+    for (++i; i < lines.size() && !is_next_heading(lines, i); ++i) {
+        const int number = entry(lines[i]);
+        if (number >= 0) {
+            numbers.insert(number);
         }
     }
     return numbers;
@@ -89,30 +102,56 @@ TEST_P(task_list, names_the_tasks_the_program_runs) {
 
 INSTANTIATE_TEST_SUITE_P(
     , task_list,
-    testing::Values(Document{"readme",
-                             [] {
-                                 return numbers_listed(README_PATH, std::regex("^## The tasks"),
-                                                       std::regex("^## "),
-                                                       std::regex(R"(^\| (\d+) \|)"));
-                             }},
-                    Document{"manual_page",
-                             [] {
-                                 return numbers_listed(
-                                     MANUAL_PAGE_PATH, std::regex(R"(^\.SH TASKS)"),
-                                     std::regex(R"(^\.SH )"), std::regex(R"(^\.B (\d+)$)"));
-                             }},
-                    Document{"guide",
-                             [] {
-                                 return numbers_listed(GUIDE_PATH, std::regex("^The tasks$"),
-                                                       std::regex("^[A-Z][a-z ]+$"),
-                                                       std::regex(R"(^ +(\d{1,2})  \S)"));
-                             }},
-                    Document{"examples",
-                             [] {
-                                 return numbers_listed(EXAMPLES_PATH, std::regex("^## The tasks"),
-                                                       std::regex("^## "),
-                                                       std::regex(R"(^\*\*(\d+)\. )"));
-                             }}),
+    testing::Values(
+        Document{"readme",
+                 [] {
+                     return numbers_listed(
+                         README_PATH, "## The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], "## ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, "| ") ? number_at(line, 2, " |") : -1;
+                         });
+                 }},
+        Document{"manual_page",
+                 [] {
+                     return numbers_listed(
+                         MANUAL_PAGE_PATH, ".SH TASKS",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], ".SH ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, ".B ") ? number_at(line, 3, "") : -1;
+                         });
+                 }},
+        Document{"guide",
+                 [] {
+                     // A heading is a line underlined with dashes.
+                     return numbers_listed(
+                         GUIDE_PATH, "The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return i + 1 < lines.size() && !lines[i + 1].empty() &&
+                                    lines[i + 1].find_first_not_of('-') == std::string::npos &&
+                                    lines[i].find_first_not_of('-') != std::string::npos;
+                         },
+                         [](const std::string& line) {
+                             const std::size_t at = line.find_first_not_of(' ');
+                             return at != std::string::npos && at > 0 ? number_at(line, at, "  ")
+                                                                      : -1;
+                         });
+                 }},
+        Document{"examples",
+                 [] {
+                     return numbers_listed(
+                         EXAMPLES_PATH, "## The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], "## ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, "**") ? number_at(line, 2, ". ") : -1;
+                         });
+                 }}),
     [](const testing::TestParamInfo<Document>& param_info) {
         return std::string(param_info.param.name);
     });
