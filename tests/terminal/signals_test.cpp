@@ -63,6 +63,12 @@ TEST_P(ending_signal, restores_then_ends_by_it) {
         GTEST_SKIP() << "the program runs under a launcher (qemu-user), which takes "
                      << name_of(sent) << " for itself";
     }
+#ifdef __SANITIZE_ADDRESS__
+    if (sent == SIGSEGV || sent == SIGBUS || sent == SIGFPE) {
+        GTEST_SKIP() << "in this sanitized build AddressSanitizer takes " << name_of(sent)
+                     << " for itself and ends the program with its report";
+    }
+#endif
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
