@@ -232,7 +232,12 @@ void TerminalRun::start_as_parent(const Start& start, Pipes& pipes) {
     saved.c_cc[VMIN] = start.saved_vmin;
     tcsetattr(slave_, TCSANOW, &saved);
     before_ = settings();
-    type(start.typed_ahead);
+    // What is typed ahead is echoed by the terminal in its own time: the
+    // program starts once the echo is on the screen, so that it comes first.
+    if (!start.typed_ahead.empty()) {
+        type(start.typed_ahead);
+        EXPECT_EQ(wait_for_screen(start.typed_ahead), start.typed_ahead);
+    }
     EXPECT_EQ(write(pipes.go[1], "g", 1), 1);
     close_fd(pipes.go[1]);
     if (start.job != Start::Job::none) {
