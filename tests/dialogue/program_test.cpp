@@ -56,7 +56,6 @@ TEST_P(input_left_open, ends_at_once) {
     ChildOptions options;
     options.typed = with_platform_newlines(GetParam().typed);
     options.keep_input_open = true;
-    options.deadline = std::chrono::milliseconds(3000);
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);

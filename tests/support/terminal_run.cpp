@@ -278,7 +278,8 @@ termios TerminalRun::settings() const {
 }
 
 bool TerminalRun::wait_for_change_from(const termios& from) {
-    const auto deadline = Clock::now() + 5s;
+    // Long enough for a program under valgrind or qemu on a busy machine.
+    const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline) {
         if (!same_settings(settings(), from)) {
             return true;
