@@ -25,7 +25,7 @@ bool is_space(int c) {
 // The characters of one number as they are read, of any length: in the
 // object itself up to its inline size, beyond that in memory from malloc.
 // It has no destructor, so that no call around it needs a cleanup on the
-// way of an exception: its owner calls release() on every path.
+// way of an exception: its owner calls release() once, on every path.
 struct Exchange::NumberText {
     std::array<char, 64> inline_bytes{};
     char* bytes = inline_bytes.data();
@@ -49,9 +49,6 @@ struct Exchange::NumberText {
         if (bytes != inline_bytes.data()) {
             std::free(bytes);
         }
-        bytes = inline_bytes.data();
-        size = 0;
-        capacity = inline_bytes.size();
     }
 
   private:
@@ -103,9 +100,9 @@ int Exchange::read_task_number() {
     char* end = nullptr;
     errno = 0;
     const long long number = std::strtoll(text.c_str(), &end, 10);
-    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory;
-    text.release();
-    if (!complete || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
+    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory && errno != ERANGE;
+    text.release();  // after errno is read: free() need not keep it
+    if (!complete || number < INT_MIN || number > INT_MAX) {
         reads_fail_ = true;
         return 0;
     }

@@ -29,8 +29,9 @@ namespace {
 constexpr std::array<int, 4> not_ending_signals = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
 constexpr std::array<int, 3> stopping_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-bool is_one_of(int signal_number, const int* first, const int* last) {
-    return std::find(first, last, signal_number) != last;
+template <std::size_t count>
+bool is_one_of(int signal_number, const std::array<int, count>& signals) {
+    return std::find(signals.begin(), signals.end(), signal_number) != signals.end();
 }
 
 // The signals to hold during the wait, leaving out those that were already
@@ -40,7 +41,7 @@ sigset_t held_signals(const sigset_t& blocked_before) {
     sigemptyset(&signals);
     for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
         if (signal_number == SIGKILL || signal_number == SIGSTOP ||
-            is_one_of(signal_number, not_ending_signals.begin(), not_ending_signals.end()) ||
+            is_one_of(signal_number, not_ending_signals) ||
             sigismember(&blocked_before, signal_number) == 1) {
             continue;
         }
@@ -50,7 +51,7 @@ sigset_t held_signals(const sigset_t& blocked_before) {
 }
 
 bool is_stopping(int signal_number) {
-    return is_one_of(signal_number, stopping_signals.begin(), stopping_signals.end());
+    return is_one_of(signal_number, stopping_signals);
 }
 
 bool is_ignored(int signal_number) {

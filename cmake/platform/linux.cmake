@@ -51,7 +51,6 @@ set(ZADANIA_INSTALLED_GUIDE ${CMAKE_INSTALL_FULL_DOCDIR}/README.txt)
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/zadania.1.in zadania.1 @ONLY)
 configure_file(packaging/changelog.in changelog @ONLY)
 
-
 # Installed: the program, its manual page, the guide and the licence; the
 # Debian package has the licence in Debian's machine-readable form and a
 # changelog instead.

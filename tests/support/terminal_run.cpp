@@ -388,6 +388,14 @@ Start with_input_closed() {
     return start;
 }
 
+void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds pause) {
+    std::this_thread::sleep_for(pause);
+    EXPECT_TRUE(run.still_running()) << "the wait ended without a key";
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
 void expect_clean_exit(int status) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -154,6 +154,10 @@ class TerminalRun {
     std::string shown_;
 };
 
+// The program, waiting for its key, is still waiting after `pause`; a key
+// then ends it cleanly, with the terminal's settings as they were before.
+void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds pause);
+
 Start piped(const std::string& typed);
 Start with_input_closed();
 void expect_clean_exit(int status);

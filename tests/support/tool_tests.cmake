@@ -24,22 +24,32 @@ function(find_python_with module result)
   set(${result} "" PARENT_SCOPE)
 endfunction()
 
+# The name a tool is known by: its first name ("a|b": a), or
+# python_<module> for "python:<module>".
+function(tool_key tool result)
+  if(tool MATCHES "^python:(.+)$")
+    set(${result} python_${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    string(REPLACE "|" ";" names "${tool}")
+    list(GET names 0 key)
+    set(${result} ${key} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # find_tools(<missing> <tool>...): finds each tool, a program on PATH (or
-# Wine's folder); "a|b" takes either name. For each, tool_<first name> is
-# set to its path in the caller's scope; <missing> to the tools not found,
-# or "" when all were. "python:<module>" is a system Python with the module,
-# set as tool_python_<module>.
+# Wine's folder); "a|b" takes either name. For each, tool_<name> (see
+# tool_key) is set to its path in the caller's scope; <missing> to the tools
+# not found, or "" when all were. "python:<module>" is a system Python with
+# the module.
 function(find_tools missing_var)
   set(missing "")
   foreach(tool IN LISTS ARGN)
+    tool_key("${tool}" key)
     if(tool MATCHES "^python:(.+)$")
-      set(module ${CMAKE_MATCH_1})
-      find_python_with(${module} found)
-      set(key python_${module})
-      set(shown "python3-${module}")
+      find_python_with(${CMAKE_MATCH_1} found)
+      set(shown "python3-${CMAKE_MATCH_1}")
     else()
       string(REPLACE "|" ";" names "${tool}")
-      list(GET names 0 key)
       string(MAKE_C_IDENTIFIER "${key}" variable)
       find_program(ZADANIA_TOOL_${variable} NAMES ${names} PATHS /usr/lib/wine)
       set(found ${ZADANIA_TOOL_${variable}})
@@ -70,12 +80,7 @@ function(tool_test name)
   set(command "")
   foreach(word IN LISTS arg_COMMAND)
     foreach(tool IN LISTS arg_NEEDS)
-      if(tool MATCHES "^python:(.+)$")
-        set(key python_${CMAKE_MATCH_1})
-      else()
-        string(REPLACE "|" ";" names "${tool}")
-        list(GET names 0 key)
-      endif()
+      tool_key("${tool}" key)
       string(REPLACE "{${tool}}" "${tool_${key}}" word "${word}")
     endforeach()
     list(APPEND command "${word}")

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -104,12 +103,8 @@ TEST_F(background_job, stops_then_waits_for_a_key_in_the_foreground) {
     EXPECT_EQ(before_key, "Podaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
     run.foreground();
     ASSERT_TRUE(run.wait_for_key_wait());
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(run.still_running());
-    run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    expect_waiting_until_a_key(run, 100ms);
     EXPECT_EQ(run.screen(), before_key);
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
@@ -155,11 +150,7 @@ TEST_F(wait, in_the_foreground_with_tty_signals_ignored) {
     start.ignored = {SIGTTIN, SIGTTOU};
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(run.still_running());
-    run.type("k");
-    expect_clean_exit(run.wait_for_end());
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    expect_waiting_until_a_key(run, 100ms);
 }
 
 }  // namespace

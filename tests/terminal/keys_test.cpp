@@ -72,11 +72,7 @@ TEST_F(wait, ignores_a_line_typed_ahead) {
     start.typed = "1\n2\n3\nX\n";
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(run.still_running());
-    run.type("k");
-    expect_clean_exit(run.wait_for_end());
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    expect_waiting_until_a_key(run, 300ms);
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
@@ -86,11 +82,7 @@ class input : public OnATerminalWith<Start> {};
 TEST_P(input, still_waits_for_the_key) {
     TerminalRun run(GetParam());
     ASSERT_TRUE(run.wait_for_key_wait());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(run.still_running());
-    run.type("k");
-    expect_clean_exit(run.wait_for_end());
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    expect_waiting_until_a_key(run, 300ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(, input,

@@ -112,11 +112,7 @@ TEST_P(ignored_signal, stays_ignored) {
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(run.still_running());
-    run.type("k");
-    expect_clean_exit(run.wait_for_end());
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    expect_waiting_until_a_key(run, 300ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ignored_signal, testing::Values(SIGINT, SIGHUP), signal_name);

@@ -126,6 +126,13 @@ async function checkTranscripts(runs) {
   return runs;
 }
 
+// True when the program comes to its key wait having written `expected`,
+// else what it wrote.
+async function wroteBeforeTheKeyWait(what, expected) {
+  const now = await waitFor(what, (s) => s.waiting === 'key');
+  return now.output === expected || `wrote ${JSON.stringify(now.output)}`;
+}
+
 // Typing as at a terminal in line mode, and the ends of a run.
 async function checkTyping(runs) {
   const checks = [
@@ -153,16 +160,14 @@ async function checkTyping(runs) {
     }],
     ['a paste counts as typing', async () => {
       await browser.paste('8 3 4\n');
-      const now = await waitFor('task 8', (s) => s.waiting === 'key');
-      return now.output === 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' || `wrote ${JSON.stringify(now.output)}`;
+      return wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
     }],
     ['Ctrl-D on an empty line ends the input', async () => {
       await browser.type('1');
       await browser.press('Enter');
       await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
       await browser.ctrl('d');
-      const now = await waitFor('the end of input', (s) => s.waiting === 'key');
-      return now.output === 'Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0' || `wrote ${JSON.stringify(now.output)}`;
+      return wroteBeforeTheKeyWait('the end of input', 'Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0');
     }],
     ['a line typed before the key wait does not end it', async () => {
       await browser.type('1 2 3 X');
