@@ -173,7 +173,9 @@ bool stop_and_continue(Wait& wait, int signal_number) {
     return tcgetattr(wait.tty, &wait.saved) == 0 && enter_one_key_mode(wait);
 }
 
-// The next signal that is not ignored, or 0.
+// The next signal that is not ignored, or 0. The signalfd does not block:
+// a stop that poll saw may be gone by the time it is read (SIGCONT discards
+// a pending stop), and then there is nothing to take and the wait goes on.
 int take_signal(int signal_fd) {
     signalfd_siginfo info{};
     if (read(signal_fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
@@ -265,7 +267,7 @@ int read_key() {
     const sigset_t held = held_signals(previous_mask);
     sigprocmask(SIG_BLOCK, &held, nullptr);
     wait.can_be_stopped = sigismember(&previous_mask, SIGTTOU) == 0 && !is_ignored(SIGTTOU);
-    wait.signal_fd = signalfd(-1, &held, SFD_CLOEXEC);
+    wait.signal_fd = signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);
 
     int key = -1;
     int ending_signal = 0;

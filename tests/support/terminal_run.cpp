@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -52,6 +53,25 @@ bool is_zombie(pid_t process) {
     return name_end != std::string::npos && text.compare(name_end + 2, 1, "Z") == 0;
 }
 
+// On the child's side of the run (the shell, or the process that becomes
+// the program) a failed step cannot fail the test itself: it is written to
+// the problems pipe, which the test reads and reports, and the child ends.
+int child_problems = -1;
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        const std::string text = std::string(what) + ": " + std::strerror(errno) + "\n";
+        if (write(child_problems, text.data(), text.size()) < 0) {
+            _exit(125);
+        }
+        _exit(126);
+    }
+}
+
+void require_all_written(ssize_t written, std::size_t size, const char* what) {
+    require(written == static_cast<ssize_t>(size), what);
+}
+
 // Ends as a child with this wait status ended.
 [[noreturn]] void end_as(int status) {
     if (WIFSIGNALED(status)) {
@@ -73,17 +93,19 @@ bool is_zombie(pid_t process) {
     const bool own_group = kind != Start::Job::asynchronous_without_job_control;
     const bool foreground = kind == Start::Job::foreground;
     int orphan_report[2] = {-1, -1};
-    if (kind == Start::Job::orphaned_background && pipe(orphan_report) != 0) {
-        _exit(126);
+    if (kind == Start::Job::orphaned_background) {
+        require(pipe(orphan_report) == 0, "the shell's pipe for the orphan");
     }
     const pid_t job = fork();
+    require(job >= 0, "the shell's fork");
     if (job == 0) {
         if (kind == Start::Job::orphaned_background) {
             // The job's first process starts the program and ends at once.
             const pid_t program = fork();
+            require(program >= 0, "the orphan's fork");
             if (program != 0) {
-                EXPECT_EQ(write(orphan_report[1], &program, sizeof program),
-                          static_cast<ssize_t>(sizeof program));
+                require_all_written(write(orphan_report[1], &program, sizeof program),
+                                    sizeof program, "the orphan's report");
                 _exit(0);
             }
         }
@@ -114,28 +136,44 @@ bool is_zombie(pid_t process) {
         // Nobody waits for the program: the shell reports it and then only
         // watches until it has gone.
         pid_t program = -1;
-        EXPECT_EQ(read(orphan_report[0], &program, sizeof program),
-                  static_cast<ssize_t>(sizeof program));
-        EXPECT_EQ(write(report, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+        require_all_written(read(orphan_report[0], &program, sizeof program), sizeof program,
+                            "the orphan's report, read");
+        require_all_written(write(report, &program, sizeof program), sizeof program,
+                            "the report of the orphan");
         waitpid(job, nullptr, 0);
         while (kill(program, 0) == 0 && !is_zombie(program)) {
             usleep(2000);
         }
         _exit(0);
     }
-    EXPECT_EQ(write(report, &job, sizeof job), static_cast<ssize_t>(sizeof job));
+    require_all_written(write(report, &job, sizeof job), sizeof job, "the report of the job");
     for (;;) {
         int status = 0;
-        if (waitpid(job, &status, WUNTRACED) != job) {
-            _exit(126);
+        const pid_t changed = waitpid(job, &status, WUNTRACED | WNOHANG);
+        require(changed >= 0, "the shell's waitpid");
+        if (changed == 0) {
+            // The job runs. 't' takes the terminal back from it without
+            // stopping it, as a shell that puts another job in front does.
+            pollfd command{commands, POLLIN, 0};
+            char taken = 0;
+            if (poll(&command, 1, 2) > 0) {
+                if (read(commands, &taken, 1) != 1) {
+                    kill(-job, SIGKILL);
+                    _exit(126);
+                }
+                if (taken == 't') {
+                    tcsetpgrp(terminal, getpgrp());
+                }
+            }
+            continue;
         }
         if (!WIFSTOPPED(status)) {
             end_as(status);
         }
         tcsetpgrp(terminal, getpgrp());
         const int stopped_by = WSTOPSIG(status);
-        EXPECT_EQ(write(report, &stopped_by, sizeof stopped_by),
-                  static_cast<ssize_t>(sizeof stopped_by));
+        require_all_written(write(report, &stopped_by, sizeof stopped_by), sizeof stopped_by,
+                            "the report of a stop");
         char command = 0;
         if (read(commands, &command, 1) != 1) {
             kill(-job, SIGKILL);
@@ -157,11 +195,14 @@ struct TerminalRun::Pipes {
     int reports[2] = {-1, -1};   // from the shell, when there is one
     int commands[2] = {-1, -1};  // to the shell
     int go[2] = {-1, -1};        // the child starts the program on the first byte
+    int problems[2] = {-1, -1};  // what went wrong on the child's side
 };
 
 TerminalRun::TerminalRun(const Start& start) {
+    signal(SIGPIPE, SIG_IGN);  // a failed write to the program is reported, not fatal
     Pipes pipes;
     EXPECT_EQ(pipe2(pipes.go, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(pipes.problems, O_CLOEXEC), 0);
     if (start.input == Start::Input::pipe) {
         EXPECT_EQ(pipe2(pipes.input, O_CLOEXEC), 0);
     }
@@ -184,26 +225,51 @@ TerminalRun::TerminalRun(const Start& start) {
 // On the terminal: the standard streams and signals as the start asks, then,
 // once the test says go, the program itself or a shell that starts it.
 void TerminalRun::become_child(const Start& start, Pipes& pipes) {
+    child_problems = pipes.problems[1];
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file
     signal(SIGPIPE, SIG_DFL);
     for (const int ignored : start.ignored) {
         signal(ignored, SIG_IGN);
     }
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal_number : start.blocked) {
+        sigaddset(&blocked, signal_number);
+    }
+    require(sigprocmask(SIG_SETMASK, &blocked, nullptr) == 0, "sigprocmask");
+    for (const std::string& setting : start.environment) {
+        require(putenv(const_cast<char*>(setting.c_str())) == 0, "putenv");
+    }
     if (start.input == Start::Input::pipe) {
-        dup2(pipes.input[0], 0);
+        require(dup2(pipes.input[0], 0) == 0, "standard input from the pipe");
     } else if (start.input == Start::Input::closed) {
         close(0);
     }
     if (start.output == Start::Output::pipe) {
-        dup2(pipes.output[1], 1);
+        require(dup2(pipes.output[1], 1) == 1, "standard output to the pipe");
     } else if (start.output == Start::Output::file) {
-        dup2(open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        const int file = open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        require(file >= 0 && dup2(file, 1) == 1, "standard output to the file");
     }
-    const std::vector<std::string> command = program_command();
+    std::vector<std::string> command = program_command();
+    if (!start.sh_first.empty()) {
+        command.insert(command.begin(), {"sh", "-c", start.sh_first + " exec \"$@\"", "sh"});
+    }
     char go = 0;
     if (read(pipes.go[0], &go, 1) != 1) {
         _exit(127);
+    }
+    // Nothing the test process inherited (from ctest, say) reaches the program.
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != pipes.reports[1] && fd != pipes.commands[0] && fd != pipes.problems[1]) {
+            close(fd);
+        }
+    }
+    if (start.open_file_limit > 0) {
+        const rlimit files{static_cast<rlim_t>(start.open_file_limit),
+                           static_cast<rlim_t>(start.open_file_limit)};
+        require(setrlimit(RLIMIT_NOFILE, &files) == 0, "the open-file limit");
     }
     if (start.job != Start::Job::none) {
         act_as_shell(command, start.job, pipes.reports[1], pipes.commands[0]);
@@ -217,6 +283,9 @@ void TerminalRun::become_child(const Start& start, Pipes& pipes) {
 // input.
 void TerminalRun::start_as_parent(const Start& start, Pipes& pipes) {
     close_fd(pipes.go[0]);
+    close_fd(pipes.problems[1]);
+    problems_ = pipes.problems[0];
+    fcntl(problems_, F_SETFL, O_NONBLOCK);
     program_ = child_;
     output_ = pipes.output[0];
     close_fd(pipes.output[1]);
@@ -255,6 +324,7 @@ void TerminalRun::start_as_parent(const Start& start, Pipes& pipes) {
 }
 
 TerminalRun::~TerminalRun() {
+    report_child_problems();
     if (child_ > 0 && !ended_) {
         if (program_ != child_) {
             kill(-program_, SIGKILL);
@@ -268,7 +338,29 @@ TerminalRun::~TerminalRun() {
     close_fd(output_);
     close_fd(reports_);
     close_fd(commands_);
+    close_fd(problems_);
     unlink(output_path_.c_str());
+}
+
+void TerminalRun::report_child_problems() {
+    std::string reported;
+    char bytes[512];
+    for (ssize_t count; (count = read(problems_, bytes, sizeof bytes)) > 0;) {
+        reported.append(bytes, static_cast<std::size_t>(count));
+    }
+    if (!reported.empty()) {
+        ADD_FAILURE() << "on the child's side: " << reported;
+    }
+}
+
+pid_t TerminalRun::foreground_group() const {
+    pid_t group = -1;
+    return ioctl(master_, TIOCGPGRP, &group) == 0 ? group : -1;
+}
+
+void TerminalRun::resize(unsigned short rows, unsigned short columns) {
+    const winsize size{rows, columns, 0, 0};
+    EXPECT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
 }
 
 termios TerminalRun::settings() const {
@@ -361,6 +453,7 @@ int TerminalRun::wait_for_end(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(2ms);
     }
     ended_ = true;
+    report_child_problems();
     return status_;
 }
 
@@ -374,6 +467,41 @@ std::string TerminalRun::left_for_the_shell() {
     const ssize_t count = read(slave_, bytes, sizeof bytes);
     tcsetattr(slave_, TCSANOW, &before_);
     return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
+}
+
+namespace {
+
+std::string fault_log_path() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
+    for (char& c : name) {
+        c = c == '/' ? '_' : c;
+    }
+    return testing::TempDir() + "zadania_faults_" + std::to_string(getpid()) + "_" + name;
+}
+
+}  // namespace
+
+Start with_fault(Start start, const std::string& fault) {
+    unlink(fault_log_path().c_str());
+    start.environment.push_back(std::string("LD_PRELOAD=") + SYSCALL_FAULTS_LIBRARY);
+    start.environment.push_back("ZADANIA_FAULT=" + fault);
+    start.environment.push_back("ZADANIA_FAULT_LOG=" + fault_log_path());
+    // A sanitized program wants its runtime first among the libraries.
+    start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return start;
+}
+
+std::string faults_made() {
+    std::ifstream log(fault_log_path());
+    std::string made((std::istreambuf_iterator<char>(log)), {});
+    unlink(fault_log_path().c_str());
+    return made;
+}
+
+std::string no_fault_injection() {
+    return program_command().size() > 1 ? "the program runs under a launcher (qemu, valgrind)" : "";
 }
 
 Start piped(const std::string& typed) {

@@ -42,10 +42,16 @@ struct Start {
     enum class Output { terminal, pipe, file };
     Input input = Input::pipe;
     Output output = Output::terminal;
-    std::string typed;         // into the pipe, or at the terminal
-    std::vector<int> ignored;  // signals ignored when the program starts
-    cc_t saved_vmin = 1;       // VMIN of the terminal's settings before the run
-    std::string typed_ahead;   // at the terminal before the program starts, for the shell
+    std::string typed;                     // into the pipe, or at the terminal
+    std::vector<int> ignored;              // signals ignored when the program starts
+    std::vector<int> blocked;              // signals blocked when the program starts
+    std::vector<std::string> environment;  // NAME=value, set for the program
+    int open_file_limit = 0;               // RLIMIT_NOFILE for the program; 0 leaves it
+    // A sh command run first, which the program then replaces (`sh -c
+    // 'sleep 1 & exec zadania'`): the shell's children become the program's.
+    std::string sh_first;
+    cc_t saved_vmin = 1;      // VMIN of the terminal's settings before the run
+    std::string typed_ahead;  // at the terminal before the program starts, for the shell
     // Started by a shell (see act_as_shell): in the foreground; as a
     // background job that job control may stop; as a background job with
     // SIGTTIN and SIGTTOU ignored (`(trap '' TTIN TTOU; zadania) &`); as an
@@ -109,6 +115,20 @@ class TerminalRun {
     // Has the shell put the stopped program in the foreground and continue it.
     void foreground() { EXPECT_EQ(write(commands_, "f", 1), 1); }
 
+    // Has the shell take the terminal back from its running job, without
+    // stopping it: the job is in the background from then on.
+    void take_terminal_back() { EXPECT_EQ(write(commands_, "t", 1), 1); }
+
+    // The terminal's foreground process group, as the terminal itself knows it.
+    pid_t foreground_group() const;
+
+    // The program's own process id.
+    pid_t program() const { return program_; }
+
+    // Changes the terminal's size, as a window being resized does: the
+    // program in front gets SIGWINCH.
+    void resize(unsigned short rows, unsigned short columns);
+
     // Everything the program wrote to its output pipe or file; read once it has ended.
     std::string output();
 
@@ -129,6 +149,9 @@ class TerminalRun {
     std::string left_for_the_shell();
 
   private:
+    // Fails the test with whatever the child side reported going wrong.
+    void report_child_problems();
+
     struct Pipes;
     [[noreturn]] void become_child(const Start& start, Pipes& pipes);
     void start_as_parent(const Start& start, Pipes& pipes);
@@ -145,6 +168,7 @@ class TerminalRun {
     int output_ = -1;    // the output pipe's end, when the output is a pipe
     int reports_ = -1;   // from the shell, when there is one
     int commands_ = -1;  // to the shell
+    int problems_ = -1;  // what went wrong on the child's side, as text
     std::string output_path_;
     pid_t child_ = -1;    // the process on the terminal: the program, or its shell
     pid_t program_ = -1;  // the program itself
@@ -157,6 +181,15 @@ class TerminalRun {
 // The program, waiting for its key, is still waiting after `pause`; a key
 // then ends it cleanly, with the terminal's settings as they were before.
 void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds pause);
+
+// The program with syscall_faults preloaded, making the named fault (see
+// syscall_faults.cpp), which it logs to a file of the test's own.
+Start with_fault(Start start, const std::string& fault);
+// The faults made in this test, a line each; read once, at its end.
+std::string faults_made();
+// Why faults cannot be preloaded into the program under test (a launcher
+// such as qemu or valgrind starts it), or "" when they can.
+std::string no_fault_injection();
 
 Start piped(const std::string& typed);
 Start with_input_closed();

@@ -143,6 +143,25 @@ INSTANTIATE_TEST_SUITE_P(, not_in_front,
                              }
                          });
 
+// The shell takes the terminal back from the waiting program without
+// stopping it (as when it puts another job in front): the program, now in
+// the background, cannot read its key (the read fails with EIO). The wait
+// ends, and the terminal's settings are put back.
+TEST_F(wait, ends_when_the_terminal_is_taken_back) {
+    Start start = piped("16\n");
+    start.job = Start::Job::foreground;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.take_terminal_back();
+    const auto deadline = Clock::now() + 2s;
+    while (run.foreground_group() == run.program() && Clock::now() < deadline) {
+    }
+    ASSERT_NE(run.foreground_group(), run.program()) << "the shell did not take the terminal";
+    run.type("k");
+    expect_clean_exit(run.wait_for_end(1s));
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
 // In the foreground, a run with SIGTTIN and SIGTTOU ignored (a script's
 // `trap '' TTIN TTOU`) waits for its key like any other.
 TEST_F(wait, in_the_foreground_with_tty_signals_ignored) {

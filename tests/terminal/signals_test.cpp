@@ -1,5 +1,6 @@
 // Signals and hang-ups: Ctrl-C during a read, every signal that ends a
-// program during the wait, a hang-up, and signals ignored at start.
+// program during the wait (after every task), a hang-up, the signals that
+// end nothing, and signals ignored or blocked at start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -116,5 +117,98 @@ TEST_P(ignored_signal, stays_ignored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ignored_signal, testing::Values(SIGINT, SIGHUP), signal_name);
+
+// A signal blocked when the program started stays blocked during the wait:
+// it stays pending, and the program goes on waiting for its key.
+TEST_F(wait, a_signal_blocked_at_start_stays_pending) {
+    Start start = piped("16\n");
+    start.blocked = {SIGUSR1};
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGUSR1);
+    expect_waiting_until_a_key(run, 300ms);
+}
+
+// The signals whose default is to do nothing (a child that ends, urgent
+// socket data, a continue without a stop, a new window size) do nothing to
+// the wait either.
+class not_ending_signal : public OnATerminalWith<int> {};
+
+TEST_P(not_ending_signal, leaves_the_wait_going) {
+    TerminalRun run(piped("16\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(GetParam());
+    expect_waiting_until_a_key(run, 300ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(, not_ending_signal, testing::Values(SIGCHLD, SIGURG, SIGCONT, SIGWINCH),
+                         signal_name);
+
+// The window resized during the wait: the terminal sends SIGWINCH itself.
+TEST_F(wait, goes_on_when_the_window_is_resized) {
+    TerminalRun run(piped("16\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.resize(24, 40);
+    run.resize(50, 132);
+    expect_waiting_until_a_key(run, 300ms);
+}
+
+// Started by a shell that leaves it a child (`sh -c 'sleep 0.2 & exec
+// zadania'`): the child's end brings SIGCHLD during the wait.
+TEST_F(wait, goes_on_when_an_inherited_child_ends) {
+    Start start = piped("16\n");
+    start.sh_first = "sleep 0.2 &";
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    expect_waiting_until_a_key(run, 600ms);
+}
+
+// The wait after every task and after each way of ending without one: an
+// ending signal puts the terminal back before it ends the program, and a key
+// ends it cleanly.
+struct RunCase {
+    const char* name;
+    const char* typed;
+};
+
+void PrintTo(const RunCase& run_case, std::ostream* report) {
+    *report << run_case.name;
+}
+
+class after_every_task : public OnATerminalWith<RunCase> {};
+
+TEST_P(after_every_task, a_key_ends_the_wait) {
+    TerminalRun run(piped(GetParam().typed));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.type("k");
+    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+TEST_P(after_every_task, sigterm_restores_then_ends_it) {
+    TerminalRun run(piped(GetParam().typed));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGTERM);
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , after_every_task,
+    testing::Values(RunCase{"task_1", "1\n2\n3\n"}, RunCase{"task_2", "2\n7 2\n"},
+                    RunCase{"task_3", "3\n3\n"}, RunCase{"task_4", "4\n16\n"},
+                    RunCase{"task_5", "5\n3 4\n"}, RunCase{"task_6", "6\n1 2 3\n"},
+                    RunCase{"task_7", "7\n1 2 3\n"}, RunCase{"task_8", "8\n3 4\n"},
+                    RunCase{"task_9", "9\n1 2\n3\n"}, RunCase{"task_10", "10\n2\n"},
+                    RunCase{"task_11", "11\n"}, RunCase{"task_12", "12\n10\n"},
+                    RunCase{"task_13", "13\n100\n"}, RunCase{"task_14", "14\n1 2 3\n"},
+                    RunCase{"task_16", "16\n"}, RunCase{"task_17", "17\n500\n"},
+                    RunCase{"task_18", "18\n60\n"}, RunCase{"no_such_task", "15\n"},
+                    RunCase{"empty_input", ""}, RunCase{"a_word", "abc\n"}),
+    [](const testing::TestParamInfo<RunCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 }  // namespace
