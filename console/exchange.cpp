@@ -33,7 +33,13 @@ struct Exchange::NumberText {
     std::size_t capacity = inline_bytes.size();
     bool out_of_memory = false;
 
+    // Once memory has run out the number cannot be read, and the rest of
+    // its characters are only taken from the input: no allocation is tried
+    // again for each of them.
     void append(char c) {
+        if (out_of_memory) {
+            return;
+        }
         if (size + 2 > capacity && !grow()) {
             out_of_memory = true;
             return;

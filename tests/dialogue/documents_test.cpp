@@ -34,15 +34,17 @@ TEST_P(documents, transcript) {
     for (const Transcript::Step& step : GetParam().steps) {
         shown += with_platform_newlines(step.written);
         ASSERT_EQ(run.read_until_size(shown.size(), 20s), shown)
-            << "on the screen before " << step.typed << " is typed";
+            << "on the screen before " << step.typed << " is typed; then "
+            << how_it_ended(run.finish());
         // The program waits for this text: nothing more comes before it is typed.
         ASSERT_EQ(run.read_until_size(shown.size() + 1, 100ms), shown)
-            << "written before " << step.typed << " was typed";
+            << "written before " << step.typed << " was typed; then " << how_it_ended(run.finish());
         run.type(with_platform_newlines(step.typed));
     }
     const ChildOutcome outcome = run.finish();
-    EXPECT_EQ(outcome.written, shown + with_platform_newlines(GetParam().written_last));
-    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.written, shown + with_platform_newlines(GetParam().written_last))
+        << how_it_ended(outcome);
+    EXPECT_EQ(outcome.exit_status, 0) << how_it_ended(outcome);
     EXPECT_FALSE(outcome.timed_out);
 }
 

@@ -162,6 +162,35 @@ TEST(exchange, reads_edge_cases_as_a_stream_does) {
     }
 }
 
+// Digits of varying value, so that a byte lost or kept too long shows.
+std::string digits(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += static_cast<char>('1' + i % 9);
+    }
+    return text;
+}
+
+// Numbers around the sizes at which the exchange keeps a number's text in
+// a buffer of its own and then in larger ones, one after another, so that a
+// buffer is reused.
+TEST(exchange, reads_long_numbers_as_a_stream_does) {
+    std::vector<std::string> cases;
+    for (const std::size_t length : {62, 63, 64, 65, 66, 127, 128, 129, 300}) {
+        cases.push_back("8 " + digits(length) + " 2");
+        cases.push_back("8 0." + digits(length - 2) + " 2");
+        cases.push_back("8 " + std::string(length - 4, '0') + "1e-3 2");
+    }
+    cases.push_back(std::string(118, '0') + "13\n1" + std::string(69, '0'));
+    cases.push_back("8 " + digits(200) + " " + digits(70) + " " + digits(65));
+    cases.push_back("8 1 " + digits(130) + " 7");
+    cases.push_back("8 " + digits(64) + "." + digits(64) + "e" + std::string(62, '0') + "1 3");
+    for (const std::string& typed : cases) {
+        EXPECT_TRUE(same_bits(read_by_standard_stream(typed, 3), read_by_exchange(typed, 3)))
+            << "typed \"" << typed << "\"";
+    }
+}
+
 std::string written_by_exchange(double quantity) {
     char* written = nullptr;
     std::size_t size = 0;

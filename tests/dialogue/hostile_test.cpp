@@ -2,6 +2,8 @@
 // arrives, it ends by itself, with the right status, without a crash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -61,6 +63,26 @@ TEST(hostile, million_digit_value) {
 // A fraction of a million digits is read.
 TEST(hostile, million_digit_fraction) {
     const ChildOutcome outcome = run_program("13\n0." + std::string(1'000'000, '0') + "1\n");
+    expect_clean_end(outcome);
+    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
+}
+
+// Memory runs out while a value of 30 million digits is read (the address
+// space limited to 20 MB): the read fails, as any read that cannot be
+// completed, and the task goes on with 0.
+TEST(hostile, memory_running_out_during_a_value) {
+    if (program_command().size() > 1) {
+        GTEST_SKIP() << "a launcher (qemu, valgrind) needs more memory than the program";
+    }
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    ChildOptions options;
+    options.input_path = testing::TempDir() + "zadania_30_million_digits";
+    std::ofstream(options.input_path) << "13\n" << std::string(30'000'000, '1') << "\n";
+    options.memory_limit = 20'000'000;
+    const ChildOutcome outcome = run_program(options);
+    std::remove(options.input_path.c_str());
     expect_clean_end(outcome);
     EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
 }

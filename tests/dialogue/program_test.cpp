@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         OpenInput{"exponent_mark_at_the_end_of_a_line", "1\n5e\n",
                   "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
         OpenInput{"exponent_sign_at_the_end_of_a_line", "1\n5e+\n",
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+        // An e with no digit before it cannot begin an exponent: the read
+        // fails at the e without looking further.
+        OpenInput{"letter_e_before_any_digit", "1\ne",
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+        OpenInput{"letter_e_after_a_sign", "1\n-e",
                   "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"}),
     [](const testing::TestParamInfo<OpenInput>& param_info) {
         return std::string(param_info.param.name);

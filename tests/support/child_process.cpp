@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,10 @@ void close_fd(int& fd) {
     dup2(errors[1], 2);
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
+    }
+    if (options.memory_limit > 0) {
+        const rlimit memory{options.memory_limit, options.memory_limit};
+        setrlimit(RLIMIT_AS, &memory);
     }
     exec_command(command);
 }
@@ -220,6 +225,19 @@ bool PipedRun::drain_outputs() {
         }
     }
     return read_something;
+}
+
+std::string how_it_ended(const ChildOutcome& outcome) {
+    std::ostringstream text;
+    if (outcome.timed_out) {
+        text << "killed at the deadline";
+    } else if (outcome.terminating_signal != 0) {
+        text << "ended by signal " << outcome.terminating_signal;
+    } else {
+        text << "exit status " << outcome.exit_status;
+    }
+    text << "; standard error: \"" << outcome.errors << "\"";
+    return text.str();
 }
 
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options) {

@@ -19,6 +19,7 @@ struct ChildOptions {
     bool output_sealed = false;     // standard output a memfd sealed against writing
     bool output_unread = false;     // nobody reads standard output: a broken pipe
     bool ignore_sigpipe = false;    // the program starts with SIGPIPE ignored
+    std::size_t memory_limit = 0;   // the program's address space (RLIMIT_AS), in bytes; 0: none
     std::chrono::milliseconds deadline{10000};
 };
 
@@ -67,6 +68,10 @@ class PipedRun {
     std::chrono::steady_clock::time_point started_;
     bool finished_ = false;
 };
+
+// How the run ended, for a failure message: its status or signal, and
+// what it wrote to standard error.
+std::string how_it_ended(const ChildOutcome& outcome);
 
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options);
 
