@@ -252,7 +252,10 @@ int read_key() {
     if (is_ignored(SIGINT) && is_ignored(SIGQUIT)) {
         return -1;
     }
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Reading is all the wait does with the terminal (its settings are
+    // changed through any open descriptor), so it asks for no more: a
+    // sandbox that lets nothing be opened for writing still has the wait.
+    const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         return -1;  // no controlling terminal (a script, a service): nothing to wait on
     }

@@ -1,10 +1,13 @@
 #include "terminal_run.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,6 +73,22 @@ void require(bool ok, const char* what) {
 
 void require_all_written(ssize_t written, std::size_t size, const char* what) {
     require(written == static_cast<ssize_t>(size), what);
+}
+
+// A Landlock ruleset that handles writing to files and allows it nowhere:
+// from then on no file can be opened for writing.
+int no_writing_ruleset() {
+    landlock_ruleset_attr rules{};
+    rules.handled_access_fs = LANDLOCK_ACCESS_FS_WRITE_FILE;
+    return static_cast<int>(syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0));
+}
+
+void forbid_opening_files_for_writing() {
+    const int ruleset = no_writing_ruleset();
+    require(ruleset >= 0, "landlock_create_ruleset");
+    require(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0, "PR_SET_NO_NEW_PRIVS");
+    require(syscall(SYS_landlock_restrict_self, ruleset, 0) == 0, "landlock_restrict_self");
+    close(ruleset);
 }
 
 // Ends as a child with this wait status ended.
@@ -270,6 +289,9 @@ void TerminalRun::become_child(const Start& start, Pipes& pipes) {
         const rlimit files{static_cast<rlim_t>(start.open_file_limit),
                            static_cast<rlim_t>(start.open_file_limit)};
         require(setrlimit(RLIMIT_NOFILE, &files) == 0, "the open-file limit");
+    }
+    if (start.no_file_writable) {
+        forbid_opening_files_for_writing();
     }
     if (start.job != Start::Job::none) {
         act_as_shell(command, start.job, pipes.reports[1], pipes.commands[0]);
@@ -498,6 +520,15 @@ std::string faults_made() {
     std::string made((std::istreambuf_iterator<char>(log)), {});
     unlink(fault_log_path().c_str());
     return made;
+}
+
+std::string no_sandbox() {
+    const int ruleset = no_writing_ruleset();
+    if (ruleset < 0) {
+        return std::string("Landlock: ") + std::strerror(errno);
+    }
+    close(ruleset);
+    return "";
 }
 
 std::string no_fault_injection() {

@@ -47,6 +47,9 @@ struct Start {
     std::vector<int> blocked;              // signals blocked when the program starts
     std::vector<std::string> environment;  // NAME=value, set for the program
     int open_file_limit = 0;               // RLIMIT_NOFILE for the program; 0 leaves it
+    // The program may open no file for writing (a sandbox's rule, made with
+    // Landlock); the streams it was given stay as they are.
+    bool no_file_writable = false;
     // A sh command run first, which the program then replaces (`sh -c
     // 'sleep 1 & exec zadania'`): the shell's children become the program's.
     std::string sh_first;
@@ -187,6 +190,10 @@ void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds paus
 Start with_fault(Start start, const std::string& fault);
 // The faults made in this test, a line each; read once, at its end.
 std::string faults_made();
+// Why this system cannot keep a program from opening files for writing (no
+// Landlock), or "" when it can.
+std::string no_sandbox();
+
 // Why faults cannot be preloaded into the program under test (a launcher
 // such as qemu or valgrind starts it), or "" when they can.
 std::string no_fault_injection();

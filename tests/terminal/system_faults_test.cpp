@@ -110,4 +110,22 @@ TEST_F(wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
     EXPECT_EQ(run.left_for_the_shell(), "ls");
 }
 
+// In a sandbox that lets the program open no file for writing (Landlock, as
+// sandboxing tools use it), the terminal can still be opened for reading,
+// which is all the wait needs: it waits for its key as anywhere else.
+TEST_F(wait, in_a_sandbox_that_forbids_writing_files) {
+    const std::string reason = no_sandbox();
+    if (!reason.empty()) {
+        GTEST_SKIP() << "no sandbox: " << reason;
+    }
+    if (!no_fault_injection().empty()) {
+        GTEST_SKIP() << "a launcher (qemu, valgrind) may write files of its own";
+    }
+    Start start = piped("16\n");
+    start.no_file_writable = true;
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    expect_waiting_until_a_key(run, 100ms);
+}
+
 }  // namespace
