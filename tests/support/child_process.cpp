@@ -32,38 +32,57 @@ void close_fd(int& fd) {
     }
 }
 
+// On the child's side a failed step cannot fail the test: it is written to
+// standard error, which the test reads, and the child ends with 126.
+void require(bool ok, const char* what) {
+    if (!ok) {
+        const std::string text = std::string("harness: ") + what + ": " + std::strerror(errno);
+        if (write(STDERR_FILENO, text.data(), text.size()) < 0) {
+            _exit(125);
+        }
+        _exit(126);
+    }
+}
+
+// Makes `fd` the standard stream `stream`.
+void require_as(int stream, int fd, const char* what) {
+    require(fd >= 0 && dup2(fd, stream) == stream, what);
+}
+
 [[noreturn]] void become_program(const std::vector<std::string>& command,
                                  const ChildOptions& options, int input[2], int output[2],
                                  int errors[2]) {
     setsid();  // a new session: no controlling terminal
     signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (dup2(errors[1], STDERR_FILENO) != STDERR_FILENO) {
+        _exit(126);
+    }
     if (options.close_input) {
         close(0);
     } else if (!options.input_path.empty()) {
-        dup2(open(options.input_path.c_str(), O_RDONLY), 0);
+        require_as(0, open(options.input_path.c_str(), O_RDONLY), "the input file");
     } else {
-        dup2(input[0], 0);
+        require_as(0, input[0], "the input pipe");
     }
     if (options.close_output) {
         close(1);
     } else if (options.output_sealed) {
         const int sealed = memfd_create("zadania_output", MFD_ALLOW_SEALING);
-        fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE);
-        dup2(sealed, 1);
+        require(sealed >= 0 && fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE) == 0, "the sealed output");
+        require_as(1, sealed, "the sealed output");
     } else if (options.output_read_only) {
-        dup2(open("/dev/null", O_RDONLY), 1);
+        require_as(1, open("/dev/null", O_RDONLY), "/dev/null as the output");
     } else if (!options.output_path.empty()) {
-        dup2(open(options.output_path.c_str(), O_WRONLY), 1);
+        require_as(1, open(options.output_path.c_str(), O_WRONLY), "the output file");
     } else {
-        dup2(output[1], 1);
+        require_as(1, output[1], "the output pipe");
     }
-    dup2(errors[1], 2);
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
     }
     if (options.memory_limit > 0) {
         const rlimit memory{options.memory_limit, options.memory_limit};
-        setrlimit(RLIMIT_AS, &memory);
+        require(setrlimit(RLIMIT_AS, &memory) == 0, "the memory limit");
     }
     exec_command(command);
 }
