@@ -1,21 +1,31 @@
 // Writes the web edition's page: one self-contained index.html holding the
-// terminal's code and styles, the program (Emscripten's single-file build)
-// and the page's own script, so that nothing is loaded from anywhere else.
-// Usage: node build-page.mjs PROGRAM_JS OUTPUT_HTML VERSION
+// terminal's code and styles, the program (Emscripten's single-file build),
+// the same program without WebAssembly (kept as text until a browser needs
+// it) and the page's own script, so that nothing is loaded from anywhere
+// else. Writes, and prints, the Content-Security-Policy under which a web
+// site can serve the page: each of its scripts by hash, WebAssembly
+// allowed, inline styles allowed (xterm.js makes its style elements as it
+// runs), nothing else.
+// Usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [programPath, outputPath, version] = process.argv.slice(2);
-if (!programPath || !outputPath || !version) {
-  console.error('usage: node build-page.mjs PROGRAM_JS OUTPUT_HTML VERSION');
+const [programPath, withoutWebAssemblyPath, outputPath, policyPath, version] = process.argv.slice(2);
+if (!programPath || !withoutWebAssemblyPath || !outputPath || !policyPath || !version) {
+  console.error(
+    'usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION',
+  );
   process.exit(2);
 }
 const read = (path) => readFileSync(path, 'utf8');
 const modules = join(here, 'node_modules');
-// A script's text must not end its <script> element early.
-const script = (text) => text.replace(/<\/(script)/gi, '<\\/$1');
+// A script's text must not end its <script> element early; source map
+// comments would make a browser's tools ask for files that are not there.
+const script = (text) =>
+  text.replace(/<\/(script)/gi, '<\\/$1').replace(/^\/\/# sourceMappingURL=.*$/gm, '');
 const parts = {
   VERSION: version,
   XTERM_CSS: read(join(modules, '@xterm/xterm/css/xterm.css')),
@@ -23,6 +33,7 @@ const parts = {
   XTERM_JS: script(read(join(modules, '@xterm/xterm/lib/xterm.js'))),
   FIT_JS: script(read(join(modules, '@xterm/addon-fit/lib/addon-fit.js'))),
   PROGRAM_JS: script(read(programPath)),
+  PROGRAM_WITHOUT_WEBASSEMBLY_JS: script(read(withoutWebAssemblyPath)),
   PAGE_JS: script(read(join(here, 'page.js'))),
 };
 const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
@@ -31,5 +42,13 @@ const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder,
   }
   return parts[name];
 });
-// Source map comments would make a browser's tools ask for files that are not there.
-writeFileSync(outputPath, page.replace(/^\/\/# sourceMappingURL=.*$/gm, ''));
+writeFileSync(outputPath, page);
+
+const hashes = [...page.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/g)].map(
+  ([, text]) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`,
+);
+const policy =
+  `default-src 'none'; script-src ${hashes.join(' ')} 'wasm-unsafe-eval'; ` +
+  `style-src 'unsafe-inline'; img-src data:`;
+writeFileSync(policyPath, `${policy}\n`);
+console.log(`Content-Security-Policy: ${policy}`);

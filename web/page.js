@@ -1,15 +1,25 @@
 // The web edition's page: a terminal (xterm.js) in its usual line mode in
-// front of the program (createZadania, built by Emscripten). Typed
-// characters are shown, Backspace erases the last one, Enter sends the line,
-// Ctrl-D on an empty line ends the input and Ctrl-C ends the run; the final
-// key wait takes the next key, unshown, and drops what was typed before it.
-// After the end a key or the button starts a new run with a fresh program.
+// front of the program (built by Emscripten). Typed characters are shown,
+// Backspace erases the last one, Enter sends the line, Ctrl-D on an empty
+// line ends the input and Ctrl-C ends the run; the final key wait takes the
+// next input, unshown, and drops what was typed before it. After the end any
+// input or the button starts a new run with a fresh program.
+//
+// Text reaches the line from every source a device has: keys, an IME's
+// composition, and text inserted without a key (an on-screen keyboard's
+// suggestions, dictation, Android's keyboards, which send keyCode 229 and
+// then the text). The page takes text from the terminal's input box
+// (beforeinput) itself, and xterm.js only the keys that make no text.
+//
 // window.zadania tells the page's state to the browser tests.
 (function () {
   'use strict';
 
   const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
-  const CRASHED = '\r\n\r\n[Blad programu: ';
+  const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
+  const CANNOT_START =
+    '\r\n[Ta przegladarka nie moze uruchomic programu. Sprobuj innej przegladarki.]';
+  const REVERSE_WRAPAROUND = '\x1b[?45h'; // Backspace goes back over a wrapped line's end
   const encoder = new TextEncoder();
   const screen = document.getElementById('terminal');
   const again = document.getElementById('again');
@@ -20,20 +30,78 @@
     status: null, // the run's exit status once it has ended
     ended: false,
     waiting: '', // what the program waits for: 'line', 'key' or ''
-    error: '',
+    error: '', // why the run failed, as the browser says it
+    engine: '', // 'webassembly', or 'javascript' where WebAssembly cannot be used
     firstOutputAt: null, // ms from the navigation to the first prompt
   });
 
   let run = null;
   let terminal = null; // made once the first program is on its way
+  let makeProgram = null;
+
+  // WebAssembly can be used when a module can be compiled: V8 without its
+  // JIT has no WebAssembly object, a site's policy may forbid compiling.
+  function webAssemblyWorks() {
+    try {
+      const empty = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+      return new WebAssembly.Module(empty) instanceof WebAssembly.Module;
+    } catch {
+      return false;
+    }
+  }
+
+  // The program's maker: the WebAssembly build, or the same program in
+  // plain JavaScript, which the page holds as text and runs only here.
+  function programMaker() {
+    if (makeProgram === null) {
+      if (webAssemblyWorks()) {
+        state.engine = 'webassembly';
+        makeProgram = window.createZadania;
+      } else {
+        state.engine = 'javascript';
+        const program = document.createElement('script');
+        program.textContent = document.getElementById('program-without-webassembly').textContent;
+        document.head.appendChild(program);
+        makeProgram = window.createZadaniaWithoutWebAssembly;
+      }
+    }
+    return makeProgram;
+  }
+
+  // What the terminal shows of the run, in the order it was written, so that
+  // the screen can be drawn afresh at another width with every line wrapped.
+  function show(current, text) {
+    current.shown.push(text);
+    if (terminal !== null) {
+      terminal.write(text);
+    }
+  }
+
+  function redraw() {
+    if (run === null) {
+      return;
+    }
+    // Drawn again without announcing it: a screen reader read it once.
+    terminal.options.screenReaderMode = false;
+    terminal.reset();
+    terminal.write(REVERSE_WRAPAROUND);
+    for (const text of run.shown) {
+      terminal.write(text);
+    }
+    terminal.write('', () => {
+      terminal.options.screenReaderMode = true;
+    });
+  }
 
   function startRun() {
     const current = {
       line: [], // the line being typed, as characters
       typed: [], // bytes of lines sent, not yet read
+      shown: [], // what the terminal shows of this run
       endOfInput: false,
       pendingRead: null,
       pendingKey: null,
+      cannotStart: false,
     };
     run = current;
     state.runs += 1;
@@ -44,7 +112,8 @@
     state.error = '';
     again.hidden = true;
     if (terminal !== null) {
-      terminal.write('\x1bc'); // a full reset, after what is still being written
+      terminal.reset();
+      terminal.write(REVERSE_WRAPAROUND);
       terminal.focus();
     }
     const settings = {
@@ -63,7 +132,7 @@
         if (state.firstOutputAt === null) {
           state.firstOutputAt = performance.now(); // for the benchmark
         }
-        terminal.write(bytes);
+        show(current, bytes);
       },
       readKey(done) {
         current.line = [];
@@ -77,12 +146,20 @@
       print() {},
       printErr() {},
     };
-    createZadania(settings)
-      .then((program) => program.ccall('main', 'number', [], [], { async: true }))
-      .then(
-        (status) => end(current, status),
-        (error) => crash(current, error),
-      );
+    let made;
+    try {
+      made = programMaker()(settings);
+    } catch (error) {
+      made = Promise.reject(error);
+    }
+    made.then(
+      (program) =>
+        Promise.resolve(program.ccall('main', 'number', [], [], { async: true })).then(
+          (status) => end(current, status),
+          (error) => crash(current, error),
+        ),
+      (error) => cannotStart(current, error),
+    );
   }
 
   // A read takes at most one line, as from a terminal in line mode; at the
@@ -100,14 +177,14 @@
     read.done(bytes);
   }
 
-  function end(current, status) {
+  function end(current, status, message = ENDED) {
     if (run !== current || state.ended) {
       return;
     }
     state.status = status;
     state.ended = true;
     state.waiting = '';
-    terminal.write(ENDED);
+    show(current, message);
     again.hidden = false;
   }
 
@@ -116,46 +193,95 @@
       return;
     }
     state.error = String((error && error.message) || error);
-    terminal.write(CRASHED + state.error + ']');
-    end(current, -1);
+    end(current, -1, CRASHED);
   }
 
-  function send(current, bytes) {
-    current.typed.push(...bytes);
-    deliver(current);
+  // The program could not be made at all: said once; a key does not try
+  // again (it would fail again), the button does.
+  function cannotStart(current, error) {
+    if (run !== current || state.ended) {
+      return;
+    }
+    current.cannotStart = true;
+    state.error = String((error && error.message) || error);
+    makeProgram = null;
+    end(current, -1, CANNOT_START);
   }
 
+  // The cells a character takes on the screen: two for the wide ones
+  // (emoji, CJK), one for the others.
+  function cellsOf(character) {
+    const code = character.codePointAt(0);
+    const wide =
+      (code >= 0x1100 && code <= 0x115f) ||
+      (code >= 0x2e80 && code <= 0xa4cf) ||
+      (code >= 0xac00 && code <= 0xd7a3) ||
+      (code >= 0xf900 && code <= 0xfaff) ||
+      (code >= 0xfe30 && code <= 0xfe4f) ||
+      (code >= 0xff00 && code <= 0xff60) ||
+      (code >= 0xffe0 && code <= 0xffe6) ||
+      (code >= 0x1f300 && code <= 0x1faff) ||
+      (code >= 0x20000 && code <= 0x3fffd);
+    return wide ? 2 : 1;
+  }
+
+  // Typed text, as a terminal's line discipline takes it: all of it is
+  // shown first, as it arrives, and only then are the lines it completed
+  // given to the program, so that nothing of a long paste is shown inside
+  // or after the answer.
   function type(current, data) {
     if (data.startsWith('\x1b')) {
       return; // an arrow or function key: no line editing here
     }
     for (const character of data) {
       if (character === '\r' || character === '\n') {
-        terminal.write('\r\n');
-        send(current, encoder.encode(current.line.join('') + '\n'));
+        show(current, '\r\n');
+        current.typed.push(...encoder.encode(current.line.join('') + '\n'));
         current.line = [];
       } else if (character === '\x7f' || character === '\b') {
         if (current.line.length > 0) {
-          current.line.pop();
-          terminal.write('\b \b');
+          const erased = current.line.pop();
+          show(current, '\b'.repeat(cellsOf(erased)) + '\x1b[K');
         }
       } else if (character === '\x03') {
-        terminal.write('^C');
+        show(current, '^C');
         end(current, 130); // as a shell reports a run ended by SIGINT
         return;
       } else if (character === '\x04') {
         if (current.line.length === 0) {
           current.endOfInput = true;
-          deliver(current);
         } else {
-          send(current, encoder.encode(current.line.join('')));
+          current.typed.push(...encoder.encode(current.line.join('')));
           current.line = [];
         }
       } else if (character >= ' ' || character === '\t') {
         current.line.push(character);
-        terminal.write(character);
+        show(current, character);
       }
     }
+    deliver(current);
+  }
+
+  // Every input, from a key, a paste, a composition or inserted text.
+  function input(data) {
+    const current = run;
+    if (data === '' || current === null) {
+      return;
+    }
+    if (state.ended) {
+      if (!current.cannotStart) {
+        startRun(); // the input that starts a new run is not typed into it
+      }
+      return;
+    }
+    if (current.pendingKey !== null) {
+      const key = current.pendingKey;
+      current.pendingKey = null;
+      state.waiting = '';
+      key(encoder.encode(data)[0]);
+      return;
+    }
+    type(current, data);
   }
 
   // The first program is made before the terminal, so that the browser
@@ -171,27 +297,106 @@
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(screen);
+  terminal.write(REVERSE_WRAPAROUND);
+  for (const text of run.shown) {
+    terminal.write(text);
+  }
   fit.fit();
   new ResizeObserver(() => fit.fit()).observe(screen);
+  // A new width wraps the lines anew, the cursor's and the typed one too.
+  let columns = terminal.cols;
+  terminal.onResize((size) => {
+    if (size.cols !== columns) {
+      columns = size.cols;
+      redraw();
+    }
+  });
   // Focus on load and on a click or tap, so that a tablet's keyboard comes up.
   terminal.focus();
   screen.addEventListener('pointerdown', () => terminal.focus());
 
-  terminal.onData((data) => {
-    const current = run;
-    if (state.ended) {
-      startRun(); // the key that starts a new run is not typed into it
-      return;
+  const box = terminal.textarea;
+  box.setAttribute('aria-describedby', 'keyboard-hint');
+  let afterEscape = false;
+  const isShortcut = (event, letter) =>
+    (event.ctrlKey || event.metaKey) &&
+    !event.altKey &&
+    !event.shiftKey &&
+    event.key.toLowerCase() === letter;
+  const makesText = (event) =>
+    [...event.key].length === 1 &&
+    ((!event.ctrlKey && !event.metaKey && !event.altKey) || event.getModifierState('AltGraph'));
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.type === 'keypress') {
+      return false; // the text comes from the input box
     }
-    if (current.pendingKey !== null) {
-      const key = current.pendingKey;
-      current.pendingKey = null;
-      state.waiting = '';
-      key(encoder.encode(data)[0]);
-      return;
+    if (event.type !== 'keydown') {
+      return true;
     }
-    type(current, data);
+    const escaped = afterEscape;
+    afterEscape = event.key === 'Escape';
+    if (event.isComposing || event.keyCode === 229) {
+      return false; // the IME's or the on-screen keyboard's: its text follows
+    }
+    if (event.key === 'Tab' && escaped) {
+      return false; // Esc, then Tab: the browser moves the focus on
+    }
+    if (makesText(event)) {
+      return false; // the browser puts it into the input box
+    }
+    if (event.key === 'Enter' || event.key === 'Backspace') {
+      event.preventDefault(); // not into the input box too
+      input(event.key === 'Enter' ? '\r' : '\x7f');
+      return false;
+    }
+    if (isShortcut(event, 'v')) {
+      return false; // the browser pastes; the terminal takes the paste
+    }
+    if (isShortcut(event, 'c') && terminal.hasSelection()) {
+      return false; // the browser copies the selection; the run goes on
+    }
+    return true;
   });
+  box.addEventListener(
+    'beforeinput',
+    (event) => {
+      switch (event.inputType) {
+        case 'insertText':
+        case 'insertReplacementText':
+        case 'insertFromDrop': {
+          const text =
+            event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
+          event.preventDefault();
+          input(text.replace(/\r?\n/g, '\r'));
+          break;
+        }
+        case 'insertLineBreak':
+        case 'insertParagraph':
+          event.preventDefault();
+          input('\r');
+          break;
+        case 'deleteContentBackward':
+          event.preventDefault();
+          input('\x7f');
+          break;
+        case 'insertCompositionText':
+        case 'deleteCompositionText':
+        case 'insertFromComposition':
+          break; // the composition's text is sent when it ends
+        default:
+          event.preventDefault();
+      }
+    },
+    true,
+  );
+  // The input box holds nothing once a composition is taken, so that a
+  // screen reader does not read old keys.
+  box.addEventListener('compositionend', () =>
+    setTimeout(() => {
+      box.value = '';
+    }, 0),
+  );
+  terminal.onData(input);
   again.addEventListener('click', () => {
     if (state.ended) {
       startRun();
@@ -202,16 +407,36 @@
   window.addEventListener('error', (event) => crash(run, event.error || event.message));
   window.addEventListener('unhandledrejection', (event) => crash(run, event.reason));
 
-  // For the browser tests: the terminal's screen as text, line by line.
+  // For the browser tests: the terminal's screen as text, line by line, and
+  // as the lines were written (wrapped rows joined).
   state.size = () => [terminal.cols, terminal.rows, screen.clientWidth, screen.clientHeight];
-  state.screen = () => {
+  const rows = () => {
     const buffer = terminal.buffer.active;
-    const lines = [];
+    const all = [];
     for (let i = 0; i < buffer.length; i += 1) {
-      lines.push(buffer.getLine(i).translateToString(true));
+      const row = buffer.getLine(i);
+      all.push({ text: row.translateToString(true), wrapped: row.isWrapped });
+    }
+    return all;
+  };
+  state.screen = () =>
+    rows()
+      .map((row) => row.text)
+      .join('\n')
+      .replace(/\n+$/, '');
+  state.lines = () => {
+    const lines = [];
+    for (const row of rows()) {
+      if (row.wrapped && lines.length > 0) {
+        lines[lines.length - 1] += row.text;
+      } else {
+        lines.push(row.text);
+      }
     }
     return lines.join('\n').replace(/\n+$/, '');
   };
+  state.inputBox = () => box.value;
+  state.select = () => terminal.selectAll();
   // For the browser tests: the run's standard input as a pipe that holds
   // these bytes (char codes 0 to 255) and then ends, as `printf ... | zadania`
   // gives them; typing is tested through the keyboard.

@@ -3,29 +3,42 @@
 # release is a zip of one folder: index.html (the program, the terminal and
 # the styles in one file, which works from a folder as from a web server),
 # the guide and the licence with the notices of the parts the page holds.
-add_executable(zadania frontend/main.cpp console/key_web.cpp)
-target_link_libraries(zadania PRIVATE zadania_core)
-set_target_properties(zadania PROPERTIES SUFFIX .js)
-set(terminal_io ${CMAKE_CURRENT_SOURCE_DIR}/web/terminal_io.js)
-set_property(TARGET zadania APPEND PROPERTY LINK_DEPENDS ${terminal_io})
-target_link_options(zadania PRIVATE
+# Two builds of the same program: WebAssembly, and for a browser that has
+# none or may not use it (V8 without its JIT, a policy that forbids it,
+# Lockdown Mode) the same program as plain JavaScript, which the page
+# starts only there.
+set(program_link_options
   # Standard input and the key are read from the page: a read waits for it
   # without blocking it (Asyncify), the imports that wait named in full.
-  --js-library=${terminal_io}
+  --js-library=${CMAKE_CURRENT_SOURCE_DIR}/web/terminal_io.js
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[\"wasi_snapshot_preview1.fd_read\",\"env.zadania_read_key\"]"
   # A module the page makes afresh for each run, and starts itself, so that
   # it learns when main returns and with what.
-  -sMODULARIZE=1 -sEXPORT_NAME=createZadania -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
   # The program in the script itself: a separate .wasm is refused from file://.
   -sSINGLE_FILE=1
+  # No code made at run time, so that a site's Content-Security-Policy
+  # need not allow eval.
+  -sDYNAMIC_EXECUTION=0
   # No file system: the standard streams are the page's (web/terminal_io.js).
   -sFILESYSTEM=0 -sENVIRONMENT=web)
+foreach(program zadania zadania_without_webassembly)
+  add_executable(${program} frontend/main.cpp console/key_web.cpp)
+  target_link_libraries(${program} PRIVATE zadania_core)
+  set_target_properties(${program} PROPERTIES SUFFIX .js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_CURRENT_SOURCE_DIR}/web/terminal_io.js)
+  target_link_options(${program} PRIVATE ${program_link_options})
+endforeach()
+target_link_options(zadania PRIVATE -sEXPORT_NAME=createZadania)
+target_link_options(zadania_without_webassembly PRIVATE
+                    -sEXPORT_NAME=createZadaniaWithoutWebAssembly -sWASM=0)
 # At -O1 and above emcc runs its JavaScript optimiser under Node, which
 # finds Debian's acorn only with NODE_PATH when Node is not Debian's own.
 if(EXISTS /usr/share/nodejs/acorn)
-  set_property(TARGET zadania PROPERTY RULE_LAUNCH_LINK
+  set_property(TARGET zadania zadania_without_webassembly PROPERTY RULE_LAUNCH_LINK
                "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 endif()
 
@@ -40,14 +53,16 @@ if(NOT EXISTS ${xterm_dir}/xterm/lib/xterm.js OR NOT EXISTS ${xterm_dir}/addon-f
 endif()
 set(release zadania-${PROJECT_VERSION}-web)
 set(page ${CMAKE_CURRENT_BINARY_DIR}/index.html)
+set(policy ${CMAKE_CURRENT_BINARY_DIR}/content-security-policy.txt)
 add_custom_command(
-  OUTPUT ${page}
-  COMMAND ${NODE} ${web_dir}/build-page.mjs $<TARGET_FILE:zadania> ${page} ${PROJECT_VERSION}
-  DEPENDS zadania ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/page.js
+  OUTPUT ${page} ${policy}
+  COMMAND ${NODE} ${web_dir}/build-page.mjs $<TARGET_FILE:zadania>
+          $<TARGET_FILE:zadania_without_webassembly> ${page} ${policy} ${PROJECT_VERSION}
+  DEPENDS zadania zadania_without_webassembly ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/page.js
           ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
           ${xterm_dir}/addon-fit/lib/addon-fit.js
   VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${page})
+add_custom_target(web_page ALL DEPENDS ${page} ${policy})
 
 # The guide, and the licence with the notices of what index.html holds:
 # xterm.js and its fit add-on, Emscripten's runtime and its C library.
@@ -73,7 +88,8 @@ endforeach()
 string(REPLACE "\n" "\r\n" notices "${notices}")  # so that Notepad shows it right
 write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${notices}")
 
-install(FILES ${page} ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+install(FILES ${page} ${policy} ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+              ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
         DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME ${release})

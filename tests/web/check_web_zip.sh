@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The zip of the web edition, made by cpack from the web build: one folder
-# zadania-VERSION-web/ with index.html, the guide and the licence with the
-# notices of what the page holds; the page holds the program and the
-# terminal, and names no script or style to fetch.
+# zadania-VERSION-web/ with index.html, the guide, the licence with the
+# notices of what the page holds and the Content-Security-Policy for a site;
+# the page holds the program (also without WebAssembly) and the terminal,
+# and names no script or style to fetch; the policy names each of its
+# scripts by its hash.
 # Arguments: the web build, the source directory, the version.
 set -euo pipefail
 build=$1
@@ -22,6 +24,7 @@ members=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFil
 folder=zadania-$version-web
 expected="$folder/LICENSE.txt
 $folder/README.txt
+$folder/content-security-policy.txt
 $folder/index.html"
 [ "$members" = "$expected" ] || fail "the zip holds:"$'\n'"$members"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work"
@@ -31,9 +34,23 @@ for notice in "xterm.js authors" "Emscripten authors" "Rich Felker" "MIT License
 done
 page=$work/$folder/index.html
 grep -q 'createZadania' "$page" || fail "index.html does not hold the program"
+grep -q 'createZadaniaWithoutWebAssembly' "$page" ||
+    fail "index.html does not hold the program without WebAssembly"
+python3 - "$page" "$work/$folder/content-security-policy.txt" <<'CHECK' || status=1
+import base64, hashlib, re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+policy = open(sys.argv[2], encoding="utf-8").read()
+scripts = re.findall(r"<script\b[^>]*>(.*?)</script>", page, re.S)
+missing = [i for i, text in enumerate(scripts)
+           if "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+           not in policy]
+if not scripts or missing or "'wasm-unsafe-eval'" not in policy:
+    sys.exit("content-security-policy.txt does not allow scripts %s of %d, or WebAssembly: %s"
+             % (missing, len(scripts), policy))
+CHECK
 grep -q 'class="xterm' "$page" || grep -q 'xterm-helper-textarea' "$page" || fail "index.html does not hold xterm.js"
 if grep -Eq '<(script|link)[^>]* (src|href)="[^d#]' "$page"; then
     fail "index.html loads a script or a style from elsewhere: $(grep -Eo '<(script|link)[^>]* (src|href)="[^"]*"' "$page" | head -3)"
 fi
-[ $status -eq 0 ] && echo "$(basename "$zip"): index.html with the program and the terminal, README.txt, LICENSE.txt with the notices"
+[ $status -eq 0 ] && echo "$(basename "$zip"): index.html with the program and the terminal, README.txt, LICENSE.txt with the notices, the policy"
 exit $status
