@@ -5,7 +5,7 @@
 // else. Writes, and prints, the Content-Security-Policy under which a web
 // site can serve the page: each of its scripts by hash, WebAssembly
 // allowed, inline styles allowed (xterm.js makes its style elements as it
-// runs), nothing else.
+// runs), the program's own bytes read from its data: address, nothing else.
 // Usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -47,8 +47,10 @@ writeFileSync(outputPath, page);
 const hashes = [...page.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/g)].map(
   ([, text]) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`,
 );
+// connect-src data: lets Emscripten's runtime read the program's own bytes
+// from the data: address it keeps them at.
 const policy =
   `default-src 'none'; script-src ${hashes.join(' ')} 'wasm-unsafe-eval'; ` +
-  `style-src 'unsafe-inline'; img-src data:`;
+  `style-src 'unsafe-inline'; img-src data:; connect-src data:`;
 writeFileSync(policyPath, `${policy}\n`);
 console.log(`Content-Security-Policy: ${policy}`);

@@ -19,7 +19,9 @@
   const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
   const CANNOT_START =
     '\r\n[Ta przegladarka nie moze uruchomic programu. Sprobuj innej przegladarki.]';
-  const REVERSE_WRAPAROUND = '\x1b[?45h'; // Backspace goes back over a wrapped line's end
+  // A full reset, in order after what is still being written, and then
+  // Backspace going back over a wrapped line's end (reverse wraparound).
+  const FRESH_SCREEN = '\x1bc\x1b[?45h';
   const encoder = new TextEncoder();
   const screen = document.getElementById('terminal');
   const again = document.getElementById('again');
@@ -83,8 +85,7 @@
     }
     // Drawn again without announcing it: a screen reader read it once.
     terminal.options.screenReaderMode = false;
-    terminal.reset();
-    terminal.write(REVERSE_WRAPAROUND);
+    terminal.write(FRESH_SCREEN);
     for (const text of run.shown) {
       terminal.write(text);
     }
@@ -112,8 +113,7 @@
     state.error = '';
     again.hidden = true;
     if (terminal !== null) {
-      terminal.reset();
-      terminal.write(REVERSE_WRAPAROUND);
+      terminal.write(FRESH_SCREEN);
       terminal.focus();
     }
     const settings = {
@@ -174,7 +174,17 @@
     const bytes = new Uint8Array(current.typed.splice(0, size));
     current.pendingRead = null;
     state.waiting = '';
-    read.done(bytes);
+    resume(current, () => read.done(bytes));
+  }
+
+  // Goes on with the program where it waits. A trap in the program is
+  // thrown here, where the page resumed it, and settles no promise.
+  function resume(current, goOn) {
+    try {
+      goOn();
+    } catch (error) {
+      crash(current, error);
+    }
   }
 
   function end(current, status, message = ENDED) {
@@ -269,8 +279,10 @@
       return;
     }
     if (state.ended) {
-      if (!current.cannotStart) {
-        startRun(); // the input that starts a new run is not typed into it
+      // The input that starts a new run is not typed into it. Esc does not
+      // start one: Esc, then Tab, leads to the button.
+      if (!current.cannotStart && data !== '\x1b') {
+        startRun();
       }
       return;
     }
@@ -278,7 +290,7 @@
       const key = current.pendingKey;
       current.pendingKey = null;
       state.waiting = '';
-      key(encoder.encode(data)[0]);
+      resume(current, () => key(encoder.encode(data)[0]));
       return;
     }
     type(current, data);
@@ -297,7 +309,7 @@
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(screen);
-  terminal.write(REVERSE_WRAPAROUND);
+  terminal.write(FRESH_SCREEN);
   for (const text of run.shown) {
     terminal.write(text);
   }
@@ -357,34 +369,48 @@
     }
     return true;
   });
+  // Text for the line, from an input event of the box: what it inserts,
+  // or erases ('\x7f'), or null for what is not the line's (a composition's
+  // text, sent when it ends).
+  const textOf = (event) => {
+    switch (event.inputType) {
+      case 'insertText':
+      case 'insertReplacementText':
+      case 'insertFromDrop': {
+        const text =
+          event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
+        return text.replace(/\r?\n/g, '\r');
+      }
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        return '\r';
+      case 'deleteContentBackward':
+        return '\x7f';
+      default:
+        return event.isComposing || event.inputType.includes('Composition') ? null : '';
+    }
+  };
+  // An input that can be cancelled is taken before it changes the box, so
+  // the box stays empty; one that cannot (or that comes without a
+  // beforeinput, as execCommand's) is taken after, and the box emptied.
   box.addEventListener(
     'beforeinput',
     (event) => {
-      switch (event.inputType) {
-        case 'insertText':
-        case 'insertReplacementText':
-        case 'insertFromDrop': {
-          const text =
-            event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
-          event.preventDefault();
-          input(text.replace(/\r?\n/g, '\r'));
-          break;
-        }
-        case 'insertLineBreak':
-        case 'insertParagraph':
-          event.preventDefault();
-          input('\r');
-          break;
-        case 'deleteContentBackward':
-          event.preventDefault();
-          input('\x7f');
-          break;
-        case 'insertCompositionText':
-        case 'deleteCompositionText':
-        case 'insertFromComposition':
-          break; // the composition's text is sent when it ends
-        default:
-          event.preventDefault();
+      const text = textOf(event);
+      if (text !== null && event.cancelable) {
+        event.preventDefault();
+        input(text);
+      }
+    },
+    true,
+  );
+  box.addEventListener(
+    'input',
+    (event) => {
+      const text = textOf(event);
+      if (text !== null) {
+        box.value = '';
+        input(text);
       }
     },
     true,
@@ -402,10 +428,6 @@
       startRun();
     }
   });
-  // A trap in the program is thrown where the page resumed it, and settles
-  // no promise: the page catches it here.
-  window.addEventListener('error', (event) => crash(run, event.error || event.message));
-  window.addEventListener('unhandledrejection', (event) => crash(run, event.reason));
 
   // For the browser tests: the terminal's screen as text, line by line, and
   // as the lines were written (wrapped rows joined).
@@ -436,7 +458,7 @@
     return lines.join('\n').replace(/\n+$/, '');
   };
   state.inputBox = () => box.value;
-  state.select = () => terminal.selectAll();
+  state.select = (column, row, length) => terminal.select(column, row, length);
   // For the browser tests: the run's standard input as a pipe that holds
   // these bytes (char codes 0 to 255) and then ends, as `printf ... | zadania`
   // gives them; typing is tested through the keyboard.

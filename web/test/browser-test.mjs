@@ -3,19 +3,33 @@
 // opened from file:// or from a static server on 127.0.0.1, and checked as a
 // pupil uses it: every dialogue of the table and every transcript of the
 // documents (the bytes the program wrote, not a screenshot), the typing
-// rules, the key wait, the end and a new run, Ctrl-C, and that no request
-// leaves the page's origin.
-// Usage: node browser-test.mjs chromium|firefox|webkit file|http PAGE CASES_JSON
+// rules and text inserted without keys, a long paste, narrowing and widening,
+// the key wait, the end and a new run, Ctrl-C, copy and paste, the way out
+// of the terminal by keyboard, axe-core's accessibility rules, and that no
+// request leaves the page's origin. From 127.0.0.1 the page is served under
+// the Content-Security-Policy the build wrote for it. An engine named
+// ENGINE-without-webassembly is started as a locked-down browser without
+// WebAssembly, where the page runs the program's JavaScript build.
+// Usage: node browser-test.mjs ENGINE[-without-webassembly] file|http PAGE CASES_JSON
+// (ENGINE: chromium, firefox or webkit)
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { driverFor } from './drivers.mjs';
 
-const [engine, origin, pagePath, casesPath] = process.argv.slice(2);
-if (!engine || !origin || !pagePath || !casesPath) {
-  console.error('usage: node browser-test.mjs chromium|firefox|webkit file|http PAGE CASES_JSON');
+const [engineName, origin, pagePath, casesPath] = process.argv.slice(2);
+if (!engineName || !origin || !pagePath || !casesPath) {
+  console.error(
+    'usage: node browser-test.mjs ENGINE[-without-webassembly] file|http PAGE CASES_JSON',
+  );
   process.exit(2);
 }
+const withoutWebAssembly = engineName.endsWith('-without-webassembly');
+const engine = engineName.replace(/-without-webassembly$/, '');
+const policy = readFileSync(join(dirname(pagePath), 'content-security-policy.txt'), 'utf8').trim();
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
 const cases = JSON.parse(readFileSync(casesPath, 'utf8'));
 const failures = [];
 const fail = (what) => {
@@ -31,7 +45,10 @@ async function serve(path) {
   const body = readFileSync(path);
   const server = createServer((request, response) => {
     if (request.url === '/' || request.url === '/index.html') {
-      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.writeHead(200, {
+        'Content-Type': 'text/html; charset=utf-8',
+        'Content-Security-Policy': policy,
+      });
       response.end(body);
     } else {
       response.writeHead(404);
@@ -44,7 +61,7 @@ async function serve(path) {
 
 const served = origin === 'http' ? await serve(pagePath) : null;
 const url = served ? served.url : pathToFileURL(pagePath).href;
-const browser = await driverFor(engine);
+const browser = await driverFor(engine, { withoutWebAssembly });
 
 const state = () => browser.evaluate('window.zadania && { ...window.zadania }');
 
@@ -126,6 +143,27 @@ async function checkTranscripts(runs) {
   return runs;
 }
 
+// Text put into the terminal's input box as an on-screen keyboard, dictation
+// or a handwriting panel puts it: an input without any key event.
+const insertText = (text) =>
+  browser.evaluate(`document.execCommand('insertText', false, ${JSON.stringify(text)})`);
+const insertLineBreak = () => browser.evaluate("document.execCommand('insertLineBreak')");
+const lines = () => browser.evaluate('window.zadania.lines()');
+const focused = () => browser.evaluate("document.activeElement.tagName + '#' + document.activeElement.id");
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// axe-core's rules of accessibility, as the page stands now.
+async function accessibilityViolations(when) {
+  const found = await browser.evaluate(`(async () => {
+    if (!window.axe) { ${axeSource}; }
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((rule) => rule.id + ': ' + rule.nodes.length);
+  })()`);
+  if (found.length > 0) {
+    fail(`axe-core ${when}: ${found.join(', ')}`);
+  }
+}
+
 // True when the program comes to its key wait having written `expected`,
 // else what it wrote.
 async function wroteBeforeTheKeyWait(what, expected) {
@@ -190,6 +228,142 @@ async function checkTyping(runs) {
       return (now.status === 0 && shown) || `status ${now.status}; the screen after: ${JSON.stringify(after)}`;
     }]);
   }
+  checks.push(['text inserted without a key event makes the whole dialogue', async () => {
+    await insertText('8');
+    await insertLineBreak();
+    await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
+    await insertText('3 4');
+    await insertLineBreak();
+    const answer = await wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
+    if (answer !== true) {
+      return answer;
+    }
+    await insertText('k');
+    const now = await waitFor('the end by inserted text', (s) => s.ended);
+    const box = await browser.evaluate('window.zadania.inputBox()');
+    return (now.status === 0 && box === '') || `status ${now.status}; the input box holds ${JSON.stringify(box)}`;
+  }]);
+  checks.push(['a Polish letter inserted is shown, and Backspace erases it', async () => {
+    await insertText('\u017c');
+    const shown = await screenWhen('the letter', (text) => text.endsWith('\u017c'));
+    await browser.press('Backspace');
+    await browser.type('15');
+    await browser.press('Enter');
+    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
+    return (shown.endsWith('\n\u017c') && answer) || `the screen: ${JSON.stringify(shown)}; ${answer}`;
+  }]);
+  checks.push(['a paste longer than the dialogue is shown before the answer, never after it', async () => {
+    await browser.paste('8\n3 4\n5\nzz');
+    const answer = await wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
+    const screen = await screenWhen('the answer', (text) => text.endsWith('Obwod: 14'));
+    const expected = 'Podaj numer zadania:\n8\n3 4\n5\nzzPodaj a i b:\nPole: 12\nObwod: 14';
+    return (answer === true && screen === expected) || `${answer}; the screen: ${JSON.stringify(screen)}`;
+  }]);
+  checks.push(['narrowing and widening at the key wait keep every line of the answer', async () => {
+    await browser.paste('7\n1 2 3\n');
+    await waitFor('task 7', (s) => s.waiting === 'key');
+    // The paste is shown as it arrives, before the program answers it.
+    const expected = 'Podaj numer zadania: \n7\n1 2 3\nPodaj dlugosci trzech bokow: \nV = 6\nDlugosci wszystkich bokow to 24';
+    const problems = [];
+    // A phone in portrait, a projector at 300 % and 200 %, half a screen, and back.
+    for (const [width, height] of [[360, 640], [267, 400], [400, 300], [640, 600], [800, 600]]) {
+      await browser.resize(width, height);
+      await pause(200);
+      const now = await lines();
+      if (now !== expected) {
+        problems.push(`${width} px: ${JSON.stringify(now)}`);
+      }
+    }
+    return problems.length === 0 || problems.join('; ');
+  }]);
+  checks.push(['the line being typed re-wraps, and Backspace erases exactly its last character', async () => {
+    const typed = '1234567890'.repeat(4);
+    await browser.type(typed);
+    await browser.resize(300, 600);
+    await pause(200);
+    const narrow = await lines();
+    for (let i = 0; i < 3; i += 1) {
+      await browser.press('Backspace');
+    }
+    await pause(100);
+    const erased = await lines();
+    await browser.resize(800, 600);
+    await pause(200);
+    const wide = await lines();
+    for (let i = 0; i < 37; i += 1) {
+      await browser.press('Backspace');
+    }
+    await browser.type('15');
+    await browser.press('Enter');
+    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
+    const prompt = 'Podaj numer zadania: \n';
+    const right =
+      narrow === prompt + typed && erased === prompt + typed.slice(0, 37) && wide === erased;
+    return (right && answer) || `narrow ${JSON.stringify(narrow)}, erased ${JSON.stringify(erased)}, wide ${JSON.stringify(wide)}; ${answer}`;
+  }]);
+  // The focus moves by Tab as automation drives it in Chromium and Firefox,
+  // not in WebKitGTK's WebDriver: there the page is checked to leave the Tab
+  // to the browser. Shift+Tab back from the browser's own controls is seen
+  // in Chromium alone, whose headless window has none; elsewhere the test
+  // comes back by clicking the terminal.
+  const tabMovesFocus = engine !== 'webkit';
+  const tabComesBack = engine === 'chromium';
+  // Each Tab's keydown, seen before the terminal takes it, and whether the
+  // page kept it (a Tab typed into the line) or left it to the browser.
+  const watchTabs = () =>
+    browser.evaluate(`(() => {
+      window.tabEvents = [];
+      if (!window.watchingTabs) {
+        window.watchingTabs = true;
+        window.addEventListener('keydown', (event) => { if (event.key === 'Tab') window.tabEvents.push(event); }, true);
+      }
+    })()`);
+  const tabsSeen = () =>
+    browser.evaluate("window.tabEvents.map((event) => event.defaultPrevented ? 'kept' : 'left to the browser')");
+  checks.push(['Esc then Tab leaves the terminal, Shift+Tab comes back, Tab alone stays', async () => {
+    await watchTabs();
+    const inside = await focused();
+    await browser.press('Tab');
+    const afterTab = await focused();
+    await browser.press('Escape');
+    await browser.press('Tab');
+    const afterEscape = await focused();
+    const tabs = await tabsSeen();
+    let back = inside;
+    if (tabComesBack) {
+      await browser.shiftTab();
+      back = await focused();
+    } else {
+      await browser.clickTerminal(); // back as a pupil comes back: by clicking it
+    }
+    await browser.press('Backspace'); // the Tab typed into the line
+    await browser.type('15');
+    await browser.press('Enter');
+    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
+    const right =
+      inside.startsWith('TEXTAREA') &&
+      afterTab === inside &&
+      tabs.join() === 'kept,left to the browser' &&
+      (!tabMovesFocus || !afterEscape.startsWith('TEXTAREA')) &&
+      back === inside;
+    return (right && answer) || `focus: ${inside}, after Tab ${afterTab}, after Esc and Tab ${afterEscape} (the Tabs ${tabs.join(', ')}), after Shift+Tab ${back}; ${answer}`;
+  }]);
+  checks.push(['Ctrl+C over a selection copies it and the run goes on; Ctrl+V pastes it', async () => {
+    await browser.type('15');
+    await screenWhen('the typed number', (text) => text.endsWith('\n15'));
+    await browser.evaluate("(() => { window.copied = null; window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); }); })()");
+    await browser.evaluate('window.zadania.select(0, 1, 2)');
+    await browser.ctrlWithItsCommand('c');
+    await pause(200);
+    const copied = await browser.evaluate('window.copied');
+    const goesOn = await state();
+    await browser.press('Backspace');
+    await browser.press('Backspace');
+    await browser.ctrlWithItsCommand('v');
+    await browser.press('Enter');
+    const answer = await wroteBeforeTheKeyWait('the pasted fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
+    return (copied === '15' && !goesOn.ended && answer === true) || `copied ${JSON.stringify(copied)}, ended ${goesOn.ended}; ${answer}`;
+  }]);
   checks.push(['Ctrl-C ends the run', async () => {
     await browser.type('1');
     await browser.press('Enter');
@@ -226,8 +400,40 @@ async function checkTyping(runs) {
   await waitFor('the fallback', (s) => s.waiting === 'key');
   await browser.press('k');
   await waitFor('the end', (s) => s.ended);
-  await browser.evaluate("document.getElementById('again').click()");
+  await accessibilityViolations('at the end');
+  // The button is reached by keyboard: Esc (which starts no new run), then
+  // Tab, then Enter.
+  await watchTabs();
+  await browser.press('Escape');
+  await browser.press('Tab');
+  const onTheButton = await focused();
+  const tabs = await tabsSeen();
+  if ((tabMovesFocus && onTheButton !== 'BUTTON#again') || tabs.join() !== 'left to the browser') {
+    fail(`Esc and Tab at the end: the focus is on ${onTheButton}, not the button (the Tab ${tabs})`);
+  }
+  if (onTheButton !== 'BUTTON#again') {
+    await browser.evaluate("document.getElementById('again').focus()");
+  }
+  await browser.press('Enter');
+  // Firefox driven by automation does not activate a focused button once
+  // the focus has been out in the browser's own controls (the Tab check
+  // above): there the button is pressed by the test.
+  if (engine === 'firefox') {
+    await pause(500);
+    if ((await state()).runs === runs) {
+      console.log('note: Firefox did not activate the focused button by Enter; clicked instead');
+      await browser.evaluate("document.getElementById('again').click()");
+    }
+  }
   await waitFor('a new run by the button', readyForInput(runs + 1));
+  runs += 1;
+  // The key wait ends, and a new run starts, on inserted text too.
+  await browser.paste('15\n');
+  await waitFor('the fallback', (s) => s.waiting === 'key');
+  await insertText('k');
+  await waitFor('the end by inserted text', (s) => s.ended);
+  await insertText('n');
+  await waitFor('a new run by inserted text', readyForInput(runs + 1));
   return runs + 1;
 }
 
@@ -240,6 +446,18 @@ try {
   if (first.output !== 'Podaj numer zadania: \n') {
     fail(`the first prompt: ${JSON.stringify(first.output)}`);
   }
+  const expectedEngine = withoutWebAssembly ? 'javascript' : 'webassembly';
+  if (first.engine !== expectedEngine) {
+    fail(`the program runs as ${first.engine}, not ${expectedEngine}`);
+  }
+  await accessibilityViolations('at load');
+  await browser.type('8');
+  await browser.press('Enter');
+  await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
+  await accessibilityViolations('in a dialogue');
+  await browser.paste('3 4\n');
+  await endAndStartAgain(runs, 'the accessibility checks');
+  runs += 1;
   runs = await checkTable(runs);
   runs = await checkTranscripts(runs);
   runs = await checkTyping(runs);
@@ -249,7 +467,11 @@ try {
   if (elsewhere.length > 0) {
     fail(`requests outside the page's origin: ${elsewhere.join(', ')}`);
   }
-  console.log(`${engine} from ${origin}: ${cases.dialogues.length} dialogues, ${cases.transcripts.length} transcripts, the typing, key-wait, end, new-run and Ctrl-C checks, ${runs} runs in ${Date.now() - started} ms`);
+  const refused = browser.consoleMessages().filter((text) => /Content.Security.Policy|Refused to/i.test(text));
+  if (refused.length > 0) {
+    fail(`the policy refused: ${refused.map((text) => text.slice(0, 200)).join(' | ')}`);
+  }
+  console.log(`${engineName} from ${origin}${served ? ' under its policy' : ''}: ${cases.dialogues.length} dialogues, ${cases.transcripts.length} transcripts, the typing, key-wait, end, new-run and Ctrl-C checks, ${runs} runs in ${Date.now() - started} ms`);
 } catch (error) {
   fail(error.stack || String(error));
 } finally {

@@ -22,7 +22,9 @@ export function findProgram(names) {
 
 const asRoot = process.getuid?.() === 0;
 
-async function puppeteerDriver(engine) {
+// withoutWebAssembly: the browser as a locked-down one runs, with no
+// WebAssembly (V8 without its JIT; Firefox's wasm turned off).
+async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
   const profile = mkdtempSync(join(tmpdir(), `zadania-${engine}-`));
   const options =
@@ -41,6 +43,7 @@ async function puppeteerDriver(engine) {
             '--disable-sync',
             // Chromium's sandbox does not start as root.
             ...(asRoot ? ['--no-sandbox'] : []),
+            ...(withoutWebAssembly ? ['--js-flags=--jitless'] : []),
           ],
         }
       : {
@@ -52,13 +55,17 @@ async function puppeteerDriver(engine) {
             'network.captive-portal-service.enabled': false,
             'browser.safebrowsing.update.enabled': false,
             'app.update.enabled': false,
+            ...(withoutWebAssembly ? { 'javascript.options.wasm': false } : {}),
           },
         };
   const browser = await puppeteer.launch(options);
   const page = await browser.newPage();
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
+  const messages = [];
+  page.on('console', (message) => messages.push(message.text()));
   return {
+    page, // for what only this engine's protocol can do
     async open(url) {
       await page.goto(url);
       await page.focus('textarea');
@@ -71,8 +78,24 @@ async function puppeteerDriver(engine) {
       await page.keyboard.press(letter);
       await page.keyboard.up('Control');
     },
+    // Ctrl+C and Ctrl+V as the browser takes them: Chromium acts on a
+    // shortcut from the protocol only when told its command.
+    async ctrlWithItsCommand(letter) {
+      const command = { c: 'copy', v: 'paste' }[letter];
+      await page.keyboard.down('Control');
+      await page.keyboard.press(`Key${letter.toUpperCase()}`, engine === 'chromium' ? { commands: [command] } : {});
+      await page.keyboard.up('Control');
+    },
+    clickTerminal: () => page.click('#terminal'),
+    async shiftTab() {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+    },
     paste: (text) => page.evaluate(pasteScript(text)),
+    resize: (width, height) => page.setViewport({ width, height }),
     requests: () => requests,
+    consoleMessages: () => messages,
     async close() {
       await browser.close();
       rmSync(profile, { recursive: true, force: true });
@@ -100,7 +123,7 @@ async function freePort() {
 }
 
 async function webkitDriver() {
-  const { Builder, Key } = await import('selenium-webdriver');
+  const { Builder, By, Key } = await import('selenium-webdriver');
   const driverPath = process.env.WEBKIT_DRIVER || findProgram(['WebKitWebDriver']);
   const port = await freePort();
   const service = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' });
@@ -120,7 +143,13 @@ async function webkitDriver() {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   }
-  const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, ArrowUp: Key.ARROW_UP, Escape: Key.ESCAPE };
+  const keys = {
+    Enter: Key.ENTER,
+    Backspace: Key.BACK_SPACE,
+    ArrowUp: Key.ARROW_UP,
+    Escape: Key.ESCAPE,
+    Tab: Key.TAB,
+  };
   const send = async (...sequence) => {
     await driver.switchTo().activeElement().sendKeys(...sequence);
   };
@@ -133,8 +162,14 @@ async function webkitDriver() {
     type: (text) => send(text),
     press: (key) => send(keys[key] || key),
     ctrl: (letter) => send(Key.chord(Key.CONTROL, letter)),
+    ctrlWithItsCommand: (letter) => send(Key.chord(Key.CONTROL, letter)),
+    shiftTab: () => send(Key.chord(Key.SHIFT, Key.TAB)),
+    clickTerminal: () => driver.findElement(By.css('#terminal')).click(),
     paste: (text) => driver.executeScript(pasteScript(text)),
+    // The window's outer size; the page's width follows it.
+    resize: (width, height) => driver.manage().window().setRect({ width, height }),
     requests: () => [],
+    consoleMessages: () => [],
     async close() {
       await driver.quit();
       service.kill();
@@ -142,9 +177,9 @@ async function webkitDriver() {
   };
 }
 
-export async function driverFor(engine) {
+export async function driverFor(engine, options = {}) {
   if (engine === 'chromium' || engine === 'firefox') {
-    return puppeteerDriver(engine);
+    return puppeteerDriver(engine, options);
   }
   if (engine === 'webkit') {
     return webkitDriver();
