@@ -40,6 +40,8 @@
   let run = null;
   let terminal = null; // made once the first program is on its way
   let makeProgram = null;
+  let committedFrom = 0; // where an IME's composition began in the input box
+  let commitPending = null; // the timer that takes its committed text
 
   // WebAssembly can be used when a module can be compiled: V8 without its
   // JIT has no WebAssembly object, a site's policy may forbid compiling.
@@ -274,6 +276,9 @@
 
   // Every input, from a key, a paste, a composition or inserted text.
   function input(data) {
+    if (commitPending !== null) {
+      takeCommit();
+    }
     const current = run;
     if (data === '' || current === null) {
       return;
@@ -415,14 +420,41 @@
     },
     true,
   );
-  // The input box holds nothing once a composition is taken, so that a
-  // screen reader does not read old keys.
-  box.addEventListener('compositionend', () =>
-    setTimeout(() => {
-      box.value = '';
-    }, 0),
+  // An IME's composition is shown by the terminal while it lasts; what it
+  // commits is taken here alone, from the input box, once the browser has
+  // put it there, and the box emptied (so that a screen reader does not read
+  // old keys). A key or a new composition that comes first (Enter right
+  // after the commit) takes the committed text before it. These run before
+  // the terminal's own listeners.
+  const takeCommit = () => {
+    clearTimeout(commitPending);
+    commitPending = null;
+    const text = box.value.slice(committedFrom);
+    box.value = '';
+    input(text);
+  };
+  terminal.element.addEventListener(
+    'compositionstart',
+    () => {
+      if (commitPending !== null) {
+        takeCommit(); // the last one's, before this one changes the box
+      }
+      committedFrom = box.value.length;
+    },
+    true,
   );
-  terminal.onData(input);
+  terminal.element.addEventListener(
+    'compositionend',
+    (event) => {
+      // Not the terminal's too: it would read the box later, when the next
+      // composition may have begun in it. Its view of the composition goes.
+      event.stopPropagation();
+      terminal.element.querySelector('.composition-view')?.classList.remove('active');
+      commitPending = setTimeout(takeCommit, 0);
+    },
+    true,
+  );
+  terminal.onData((data) => input(data));
   again.addEventListener('click', () => {
     if (state.ended) {
       startRun();

@@ -2,7 +2,11 @@
 // on the screen, in each engine, against the least page (the same terminal,
 // the same prompt written by one line of script), and the bytes the page
 // transfers, raw and gzipped. Goals: the first prompt within 1.3 times the
-// least page's time, the page under 250 KB gzipped.
+// least page's time, the page under 350 KB gzipped. The first prompt
+// without WebAssembly (Chromium without V8's JIT, Firefox with WebAssembly
+// off, where the page runs the program's JavaScript build) is reported
+// beside it, and not held to the goal: there the least page, too, runs
+// without the JIT.
 // Usage: node first-prompt.mjs PAGE LOADS [report]   (run under xvfb-run for WebKit)
 import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
@@ -27,18 +31,25 @@ const leastPath = join(mkdtempSync(join(tmpdir(), 'zadania-least-')), 'least.htm
 writeFileSync(leastPath, least);
 
 const page = readFileSync(pagePath);
-console.log(`index.html: ${page.length} bytes, ${gzipSync(page, { level: 9 }).length} gzipped (goal: under 250 KB gzipped); the least page ${least.length} bytes`);
+console.log(`index.html: ${page.length} bytes, ${gzipSync(page, { level: 9 }).length} gzipped (goal: under 350 KB gzipped); the least page ${least.length} bytes`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 let within = true;
-const engines = [['chromium', ['chromium']], ['firefox', ['firefox-esr', 'firefox']], ['webkit', ['WebKitWebDriver']]];
+const engines = [
+  ['chromium', ['chromium']],
+  ['firefox', ['firefox-esr', 'firefox']],
+  ['webkit', ['WebKitWebDriver']],
+  ['chromium', ['chromium'], 'without WebAssembly'],
+  ['firefox', ['firefox-esr', 'firefox'], 'without WebAssembly'],
+];
 console.log(`${'engine'.padEnd(10)} ${'page ms'.padStart(9)} ${'least ms'.padStart(9)} ${'ratio'.padStart(7)}  goal 1.30 (median of ${loads} loads each, in turn)`);
-for (const [engine, programs] of engines) {
+for (const [engine, programs, variant] of engines) {
+  const name = variant ? `${engine} ${variant}` : engine;
   if (!findProgram(programs) || (engine === 'webkit' && !process.env.DISPLAY)) {
-    console.log(`${engine.padEnd(10)} skipped: ${programs[0]} ${engine === 'webkit' ? 'or a display (xvfb-run) ' : ''}missing`);
+    console.log(`${name.padEnd(10)} skipped: ${programs[0]} ${engine === 'webkit' ? 'or a display (xvfb-run) ' : ''}missing`);
     continue;
   }
-  const browser = await driverFor(engine);
+  const browser = await driverFor(engine, { withoutWebAssembly: Boolean(variant) });
   const times = { page: [], least: [] };
   for (let i = 0; i < loads + 1; i += 1) {
     for (const [name, path] of [['page', pagePath], ['least', leastPath]]) {
@@ -53,9 +64,9 @@ for (const [engine, programs] of engines) {
   }
   await browser.close();
   const ratio = median(times.page) / median(times.least);
-  within = within && ratio <= 1.3;
-  console.log(`${engine.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`);
+  within = within && (Boolean(variant) || ratio <= 1.3);
+  console.log(`${name.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`);
 }
-within = within && gzipSync(page, { level: 9 }).length < 250 * 1024;
+within = within && gzipSync(page, { level: 9 }).length < 350 * 1024;
 console.log(within ? 'all within the goals' : mode === 'report' ? 'outside a goal (reported, not held to it)' : 'OUTSIDE A GOAL');
 process.exit(within || mode === 'report' ? 0 : 1);

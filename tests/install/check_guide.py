@@ -14,7 +14,8 @@ MUST_SAY = {
     "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz", "status 0",
               "status 1", "zadania: write error:", "the file LICENSE"],
     "installed": ["man zadania", "status 0", "status 1", "zadania: write error:"],
-    "web": ["index.html", "Od nowa", "LICENSE.txt", "Ctrl-C"],
+    "web": ["index.html", "Od nowa", "LICENSE.txt", "Ctrl-C", "Esc and then Tab",
+            "content-security-policy.txt"],
 }
 # How each guide's examples start the program.
 EXAMPLE_START = {"windows": "$ zadania", "linux": "$ ./zadania", "installed": "$ zadania",
