@@ -55,7 +55,9 @@
   }
 
   // The program's maker: the WebAssembly build, or the same program in
-  // plain JavaScript, which the page holds as text and runs only here.
+  // plain JavaScript, which the page holds as text after this script (so
+  // that the usual start does not wait for it) and runs only here, once the
+  // page is read.
   function programMaker() {
     if (makeProgram === null) {
       if (webAssemblyWorks()) {
@@ -63,10 +65,20 @@
         makeProgram = window.createZadania;
       } else {
         state.engine = 'javascript';
-        const program = document.createElement('script');
-        program.textContent = document.getElementById('program-without-webassembly').textContent;
-        document.head.appendChild(program);
-        makeProgram = window.createZadaniaWithoutWebAssembly;
+        const parsed = new Promise((resolve) => {
+          if (document.readyState === 'loading') {
+            document.addEventListener('DOMContentLoaded', resolve);
+          } else {
+            resolve();
+          }
+        });
+        const made = parsed.then(() => {
+          const program = document.createElement('script');
+          program.textContent = document.getElementById('program-without-webassembly').textContent;
+          document.head.appendChild(program);
+          return window.createZadaniaWithoutWebAssembly;
+        });
+        makeProgram = (settings) => made.then((create) => create(settings));
       }
     }
     return makeProgram;

@@ -2,7 +2,11 @@
 // of the program takes, on in-memory streams.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
 #include "dialogue_table.h"
+#include "frontend/catalogue.h"
 #include "in_process.h"
 
 namespace {
@@ -16,6 +20,40 @@ TEST_P(in_process, dialogue) {
 
 INSTANTIATE_TEST_SUITE_P(, in_process, testing::ValuesIn(load_whole_table()),
                          dialogue_id<testing::TestParamInfo<Dialogue>>);
+
+// The task a dialogue runs: the number it types first, or 0 when that
+// selects no task (the fallback message, as for a number past the last).
+int task_typed(const Dialogue& dialogue) {
+    const std::string fallback = "zadanie nie istnieje";
+    const bool no_task = dialogue.written.size() >= fallback.size() &&
+                         dialogue.written.compare(dialogue.written.size() - fallback.size(),
+                                                  fallback.size(), fallback) == 0;
+    return no_task ? 0 : std::atoi(dialogue.typed.c_str());
+}
+
+// Every task of the catalogue has dialogues in the table, and one that asks
+// for two or more values has one in grouping.txt, which holds it to the
+// order of its reads and the grouping of its formula.
+TEST(table, has_dialogues_for_every_task) {
+    std::set<int> typed;
+    for (const Dialogue& dialogue : load_whole_table()) {
+        typed.insert(task_typed(dialogue));
+    }
+    std::set<int> grouped;
+    for (const Dialogue& dialogue : load_dialogues(DIALOGUE_DIR "/grouping.txt")) {
+        grouped.insert(task_typed(dialogue));
+    }
+    for (const frontend::Task& task : frontend::catalogue) {
+        EXPECT_EQ(typed.count(task.number), 1u)
+            << "tests/dialogues/: no dialogue types task " << task.number
+            << "; add its dialogues to the file of its group";
+        if (task.values_asked >= 2) {
+            EXPECT_EQ(grouped.count(task.number), 1u)
+                << "tests/dialogues/grouping.txt: no dialogue holds task " << task.number
+                << " to the order of its " << task.values_asked << " reads and its grouping";
+        }
+    }
+}
 
 // The table takes a NaN as the platform spells it, and nothing else.
 TEST(table, takes_only_a_nan_spelling_from_what_was_written) {

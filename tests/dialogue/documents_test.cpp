@@ -12,18 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<Transcript> all_transcripts() {
-    std::vector<Transcript> all;
-    for (const std::vector<Transcript>& document :
-         {markdown_transcripts(README_PATH, "readme"),
-          markdown_transcripts(EXAMPLES_PATH, "examples"),
-          manual_page_transcripts(MANUAL_PAGE_PATH, "manual"),
-          guide_transcripts(GUIDE_PATH, "guide")}) {
-        all.insert(all.end(), document.begin(), document.end());
-    }
-    return all;
-}
-
 class documents : public testing::TestWithParam<Transcript> {};
 
 TEST_P(documents, transcript) {
@@ -52,6 +40,9 @@ std::string transcript_name(const testing::TestParamInfo<Transcript>& param_info
     return param_info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(, documents, testing::ValuesIn(all_transcripts()), transcript_name);
+INSTANTIATE_TEST_SUITE_P(, documents,
+                         testing::ValuesIn(all_transcripts(README_PATH, EXAMPLES_PATH,
+                                                           MANUAL_PAGE_PATH, GUIDE_PATH)),
+                         transcript_name);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "frontend/catalogue.h"
 
 namespace {
 
@@ -21,51 +22,65 @@ void expect_clean_end(const ChildOutcome& outcome) {
     EXPECT_EQ(outcome.errors, "");
 }
 
-// A closed standard input selects no task.
-TEST(hostile, closed_input) {
+// Input no pupil types: each run ends cleanly with what it writes.
+struct HostileInput {
+    const char* name;
+    ChildOptions options;
+    std::string written;
+};
+
+void PrintTo(const HostileInput& input, std::ostream* report) {
+    *report << input.name;
+}
+
+ChildOptions typing(const std::string& typed) {
+    ChildOptions options;
+    options.typed = typed;
+    return options;
+}
+
+ChildOptions with_input_closed() {
     ChildOptions options;
     options.close_input = true;
-    const ChildOutcome outcome = run_program(options);
-    expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, fallback);
+    return options;
 }
 
-// A directory as standard input selects no task.
-TEST(hostile, directory_as_input) {
+ChildOptions with_input_from(const std::string& path) {
     ChildOptions options;
-    options.input_path = "/";
-    const ChildOutcome outcome = run_program(options);
-    expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, fallback);
+    options.input_path = path;
+    return options;
 }
 
-// Ten million blanks before the task number are skipped.
-TEST(hostile, ten_million_blanks) {
-    const ChildOutcome outcome = run_program(std::string(10'000'000, ' ') + "16\n");
+class hostile_input : public testing::TestWithParam<HostileInput> {};
+
+TEST_P(hostile_input, ends_cleanly) {
+    const ChildOutcome outcome = run_program(GetParam().options);
     expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, task_prompt + "Wirmek ma 575, a Lirsa 744");
+    EXPECT_EQ(outcome.written, GetParam().written);
 }
 
-// A task number of a million digits selects no task.
-TEST(hostile, million_digit_task_number) {
-    const ChildOutcome outcome = run_program(std::string(1'000'000, '9') + "\n");
-    expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, fallback);
-}
-
-// A value of a million digits is held at the largest double.
-TEST(hostile, million_digit_value) {
-    const ChildOutcome outcome = run_program("13\n" + std::string(1'000'000, '7') + "\n");
-    expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: infzl");
-}
-
-// A fraction of a million digits is read.
-TEST(hostile, million_digit_fraction) {
-    const ChildOutcome outcome = run_program("13\n0." + std::string(1'000'000, '0') + "1\n");
-    expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
-}
+INSTANTIATE_TEST_SUITE_P(
+    , hostile_input,
+    testing::Values(
+        // A closed standard input, or a directory as standard input, selects no task.
+        HostileInput{"closed_input", with_input_closed(), fallback},
+        HostileInput{"directory_as_input", with_input_from("/"), fallback},
+        // Ten million blanks before the task number are skipped.
+        HostileInput{"ten_million_blanks", typing(std::string(10'000'000, ' ') + "16\n"),
+                     task_prompt + "Wirmek ma 575, a Lirsa 744"},
+        // A task number of a million digits selects no task.
+        HostileInput{"million_digit_task_number", typing(std::string(1'000'000, '9') + "\n"),
+                     fallback},
+        // A value of a million digits is held at the largest double.
+        HostileInput{"million_digit_value", typing("13\n" + std::string(1'000'000, '7') + "\n"),
+                     task_prompt + "Podaj kwote: \nPo roku: infzl"},
+        // A fraction of a million digits is read.
+        HostileInput{"million_digit_fraction",
+                     typing("13\n0." + std::string(1'000'000, '0') + "1\n"),
+                     task_prompt + "Podaj kwote: \nPo roku: 0zl"}),
+    [](const testing::TestParamInfo<HostileInput>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // Memory runs out while a value of 30 million digits is read (the address
 // space limited to 20 MB): the read fails, as any read that cannot be
@@ -100,8 +115,9 @@ std::string random_bytes(std::mt19937_64& random) {
                                        : number_bytes[number_byte(random)];
     }
     if (any_byte(random) < 200) {
-        // Most strings start with a real task number, so that the tasks get the noise.
-        bytes = std::to_string(std::uniform_int_distribution<int>(1, 18)(random)) + " " + bytes;
+        // Most strings start with a task of the catalogue, so that every task gets the noise.
+        std::uniform_int_distribution<std::size_t> task(0, frontend::catalogue.size() - 1);
+        bytes = std::to_string(frontend::catalogue[task(random)].number) + " " + bytes;
     }
     return bytes;
 }

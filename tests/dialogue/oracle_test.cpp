@@ -11,85 +11,91 @@
 #include <string>
 #include <vector>
 
+#include "frontend/catalogue.h"
 #include "in_process.h"
 
 namespace {
 
-std::string g(double value) {
+// A value as the program writes it: the general format, six digits.
+std::string general(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
-// The answer the program must give for a task and its values.
+// The answer the program must give for a task and its values; "" for a
+// task the oracle has no formula for.
 std::string expected_dialogue(int task, const std::vector<double>& v) {
     std::string out = "Podaj numer zadania: \n";
     switch (task) {
         case 1:
-            return out + "Podaj liczbe: \nPodaj druga liczbe: \n" + g(v[0]) + " + " + g(v[1]) +
-                   " = " + g(v[0] + v[1]);
+            return out + "Podaj liczbe: \nPodaj druga liczbe: \n" + general(v[0]) + " + " +
+                   general(v[1]) + " = " + general(v[0] + v[1]);
         case 2:
-            return out + "Podaj pierwsza liczbe: Podaj druga liczbe: " + "Suma: \n" + g(v[0]) +
-                   " + " + g(v[1]) + " = " + g(v[0] + v[1]) + "\n" + "Roznica: \n" + g(v[0]) +
-                   " - " + g(v[1]) + " = " + g(v[0] - v[1]) + "\n" + "Iloczyn: \n" + g(v[0]) +
-                   " * " + g(v[1]) + " = " + g(v[0] * v[1]) + "\n";
+            return out + "Podaj pierwsza liczbe: Podaj druga liczbe: " + "Suma: \n" +
+                   general(v[0]) + " + " + general(v[1]) + " = " + general(v[0] + v[1]) + "\n" +
+                   "Roznica: \n" + general(v[0]) + " - " + general(v[1]) + " = " +
+                   general(v[0] - v[1]) + "\n" + "Iloczyn: \n" + general(v[0]) + " * " +
+                   general(v[1]) + " = " + general(v[0] * v[1]) + "\n";
         case 3: {
             const double x = v[0];
             const double square = x * x;
             const double root_term = std::sqrt(square + 7.0) / 4.0;
             const double sine_term = std::sin(x) / 6.0;
             return out + "Podaj x: (sqrt(x*x+7)/4)-x*x+(sin(x)/6) = " +
-                   g((root_term - square) + sine_term);
+                   general((root_term - square) + sine_term);
         }
         case 4:
-            return out + "Podaj pole kwadratu: Bok = " + g(std::sqrt(v[0]));
+            return out + "Podaj pole kwadratu: Bok = " + general(std::sqrt(v[0]));
         case 5: {
             const double hypotenuse = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-            return out + "podaj a: Podaj b: Pole: " + g(v[0] * v[1] / 2.0) +
-                   "\n obwod: " + g(v[0] + v[1] + hypotenuse);
+            return out + "podaj a: Podaj b: Pole: " + general(v[0] * v[1] / 2.0) +
+                   "\n obwod: " + general(v[0] + v[1] + hypotenuse);
         }
         case 6:
-            return out + "Podaj a, b, c: \nSrednia: " + g((v[0] + v[1] + v[2]) / 3.0);
+            return out + "Podaj a, b, c: \nSrednia: " + general((v[0] + v[1] + v[2]) / 3.0);
         case 7:
-            return out + "Podaj dlugosci trzech bokow: \nV = " + g(v[0] * v[1] * v[2]) +
-                   "\nDlugosci wszystkich bokow to " + g(4.0 * (v[0] + v[1] + v[2]));
+            return out + "Podaj dlugosci trzech bokow: \nV = " + general(v[0] * v[1] * v[2]) +
+                   "\nDlugosci wszystkich bokow to " + general(4.0 * (v[0] + v[1] + v[2]));
         case 8:
-            return out + "Podaj a i b: \nPole: " + g(v[0] * v[1]) +
-                   "\nObwod: " + g(2.0 * v[0] + 2.0 * v[1]);
+            return out + "Podaj a i b: \nPole: " + general(v[0] * v[1]) +
+                   "\nObwod: " + general(2.0 * v[0] + 2.0 * v[1]);
         case 9:
-            return out + "Podaj a i b: \nPodaj h: \nV = a * b * H\nV = " + g(v[0] * v[1] * v[2]);
+            return out +
+                   "Podaj a i b: \nPodaj h: \nV = a * b * H\nV = " + general(v[0] * v[1] * v[2]);
         case 10:
-            return out + "Podaj r: \nObwod: " + g(6.0 * v[0]) +
-                   "\n Pole: " + g(3.0 * (v[0] * v[0]));
+            return out + "Podaj r: \nObwod: " + general(6.0 * v[0]) +
+                   "\n Pole: " + general(3.0 * (v[0] * v[0]));
         case 11:
-            return out + "Koszt przejazdu to " + g(0.065 * 132.0) + "zl";
+            return out + "Koszt przejazdu to " + general(0.065 * 132.0) + "zl";
         case 12:
-            return out + "Podaj, ktore urodziny: \nWiremk w " + g(v[0]) + " urodziny dostanie " +
-                   g(2.0 * v[0] + (v[0] + 20.0)) + "zl.";
+            return out + "Podaj, ktore urodziny: \nWiremk w " + general(v[0]) +
+                   " urodziny dostanie " + general(2.0 * v[0] + (v[0] + 20.0)) + "zl.";
         case 13:
-            return out + "Podaj kwote: \nPo roku: " + g(19.0 * v[0]) + "zl";
+            return out + "Podaj kwote: \nPo roku: " + general(19.0 * v[0]) + "zl";
         case 14: {
             out += "Ile kosztowaly kwiaty?\nIle kosztowala bombonierka?\nIle kosztowaly perfumy?\n";
             const double total = v[0] + v[1] + v[2];
             if (total < 358.0) {
-                return out + "Na konice zostalo " + g(358.0 - total) + "zl.";
+                return out + "Na konice zostalo " + general(358.0 - total) + "zl.";
             }
             return out + "Wirmka nie stac na takie zakupy";
         }
         case 16:
-            return out + "Wirmek ma " + g(500.0 + 500.0 * 0.15) + ", a Lirsa " +
-                   g(600.0 + 600.0 * 0.24);
+            return out + "Wirmek ma " + general(500.0 + 500.0 * 0.15) + ", a Lirsa " +
+                   general(600.0 + 600.0 * 0.24);
         case 17:
-            return out + "Podaj mase wody w gramach: \nW " + g(v[0]) + "g wody jest " +
-                   g(0.012 * v[0]) + "g chlorku sodu";
+            return out + "Podaj mase wody w gramach: \nW " + general(v[0]) + "g wody jest " +
+                   general(0.012 * v[0]) + "g chlorku sodu";
         case 18:
             return out + "Podaj predkosc (km): \nCzas potrzebny do przebycia tej drogi to " +
-                   g(132.0 / v[0]) + "min.";
+                   general(132.0 / v[0]) + "min.";
         default:
-            return out + "zadanie nie istnieje";
+            return "";
     }
 }
 
+// How many values the oracle's formula for a task takes.
 int values_read_by(int task) {
     switch (task) {
         case 1:
@@ -150,11 +156,28 @@ std::string separator(std::mt19937_64& random) {
     return separators[std::uniform_int_distribution<int>(0, 6)(random)];
 }
 
+// Every task of the catalogue has its formula here, taking the values the
+// task asks for.
+TEST(oracle, has_a_formula_for_every_task) {
+    for (const frontend::Task& task : frontend::catalogue) {
+        const std::vector<double> values(static_cast<std::size_t>(task.values_asked), 1.0);
+        EXPECT_NE(expected_dialogue(task.number, values), "")
+            << "tests/dialogue/oracle_test.cpp: expected_dialogue() has no formula for task "
+            << task.number;
+        EXPECT_EQ(values_read_by(task.number), task.values_asked)
+            << "tests/dialogue/oracle_test.cpp: values_read_by() for task " << task.number
+            << " differs from the catalogue's values_asked";
+    }
+}
+
 TEST(oracle, random_dialogues) {
     const char* seed_text = std::getenv("ZADANIA_ORACLE_SEED");
     const std::uint64_t seed = seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 2026;
     std::mt19937_64 random(seed);
-    const std::vector<int> tasks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    std::vector<int> tasks;
+    for (const frontend::Task& task : frontend::catalogue) {
+        tasks.push_back(task.number);
+    }
     int mismatches = 0;
     for (int round = 0; round < 5000 && mismatches < 5; ++round) {
         const int task =

@@ -7,11 +7,15 @@
 # With a third argument, a Debian architecture, it cross-builds the package
 # for it (dpkg-buildpackage -a, as a cross-building buildd does, with the
 # target's libgtest-dev installed) and asks the program under qemu.
-# Arguments: the source directory, the version, [the host architecture].
+# Arguments: the source directory, the version, the build's package
+# description (its summary line, then the long text), [the host architecture].
 set -euo pipefail
 source_dir=$1
 version=$2
-host_arch=${3:-$(dpkg --print-architecture)}
+description_file=$3
+host_arch=${4:-$(dpkg --print-architecture)}
+summary=$(head -n 1 "$description_file")
+long_description=$(tail -n +2 "$description_file" | sed 's/^/ /')
 build_options=(-b)
 run_on_host=()
 if [ "$host_arch" != "$(dpkg --print-architecture)" ]; then
@@ -39,11 +43,8 @@ Rules-Requires-Root: no
 Package: zadania
 Architecture: any
 Depends: \${shlibs:Depends}, \${misc:Depends}
-Description: seventeen short school exercises at the console
- zadania asks for a task number and runs that one exercise: sums and
- averages, squares, rectangles, cuboids and circles, and word problems
- about money, shopping, salt in water and travel time. Its texts are
- Polish, written in plain ASCII.
+Description: $summary
+$long_description
 CONTROL
 cat > "$tree/debian/changelog" <<CHANGELOG
 zadania ($version) unstable; urgency=medium

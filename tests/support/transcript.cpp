@@ -2,23 +2,41 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
-namespace {
-
-const std::string key_press = "[any key]";
-
-std::vector<std::string> read_lines(const std::string& path) {
-    std::ifstream file(path);
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " + path);
     }
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::istringstream text(file_text(path));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
+    for (std::string line; std::getline(text, line);) {
         lines.push_back(line);
     }
     return lines;
 }
+
+std::vector<Transcript> all_transcripts(const std::string& readme, const std::string& examples,
+                                        const std::string& manual_page, const std::string& guide) {
+    std::vector<Transcript> all;
+    for (const std::vector<Transcript>& document :
+         {markdown_transcripts(readme, "readme"), markdown_transcripts(examples, "examples"),
+          manual_page_transcripts(manual_page, "manual"), guide_transcripts(guide, "guide")}) {
+        all.insert(all.end(), document.begin(), document.end());
+    }
+    return all;
+}
+
+namespace {
+
+const std::string key_press = "[any key]";
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -114,7 +132,7 @@ std::vector<Transcript> markdown_transcripts(const std::string& path, const std:
     std::vector<std::string> block;
     std::string indent;  // of the fence, as in a list item; the block's lines have it too
     bool inside = false;
-    for (const std::string& line : read_lines(path)) {
+    for (const std::string& line : file_lines(path)) {
         const std::size_t text = line.find_first_not_of(' ');
         if (!inside && text != std::string::npos && line.substr(text) == "```transcript") {
             inside = true;
@@ -144,7 +162,7 @@ std::vector<Transcript> manual_page_transcripts(const std::string& path,
     std::vector<std::string> block;
     bool in_example = false;
     bool inside = false;
-    for (const std::string& line : read_lines(path)) {
+    for (const std::string& line : file_lines(path)) {
         if (line.rfind(".SH", 0) == 0) {
             in_example = line == ".SH EXAMPLE" || line == ".SH EXAMPLES";
         } else if (in_example && line == ".nf") {
@@ -169,7 +187,7 @@ std::vector<Transcript> guide_transcripts(const std::string& path, const std::st
     std::vector<Transcript> transcripts;
     std::vector<std::string> block;
     bool inside = false;
-    for (const std::string& line : read_lines(path)) {
+    for (const std::string& line : file_lines(path)) {
         if (!inside && line == start) {
             inside = true;
             block = {"$ zadania"};

@@ -25,6 +25,16 @@ struct Transcript {
 
 void PrintTo(const Transcript& transcript, std::ostream* report);
 
+// A document's whole text, or its lines; throws std::runtime_error naming a
+// file that cannot be read.
+std::string file_text(const std::string& path);
+std::vector<std::string> file_lines(const std::string& path);
+
+// The transcripts of every document, in one list: the README's, the page of
+// examples', the manual page's and the guide's, named after their document.
+std::vector<Transcript> all_transcripts(const std::string& readme, const std::string& examples,
+                                        const std::string& manual_page, const std::string& guide);
+
 // Reads one transcript from its lines; throws std::runtime_error naming
 // what breaks the notation.
 Transcript parse_transcript(const std::string& name, const std::vector<std::string>& lines);

@@ -47,12 +47,7 @@ int main(int argc, char** argv) {
     }
     json += "],\n\"transcripts\": [";
     separator = "\n";
-    std::vector<Transcript> transcripts;
-    for (const std::vector<Transcript>& document :
-         {markdown_transcripts(argv[1], "readme"), markdown_transcripts(argv[2], "examples"),
-          manual_page_transcripts(argv[3], "manual"), guide_transcripts(argv[4], "guide")}) {
-        transcripts.insert(transcripts.end(), document.begin(), document.end());
-    }
+    const std::vector<Transcript> transcripts = all_transcripts(argv[1], argv[2], argv[3], argv[4]);
     for (const Transcript& transcript : transcripts) {
         json += separator + std::string("{\"name\": ") + quoted(transcript.name) + ", \"steps\": [";
         const char* step_separator = "";
