@@ -13,7 +13,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [programPath, withoutWebAssemblyPath, outputPath, policyPath, version] = process.argv.slice(2);
+const [programPath, withoutWebAssemblyPath, outputPath, policyPath, version] =
+  process.argv.slice(2);
 if (!programPath || !withoutWebAssemblyPath || !outputPath || !policyPath || !version) {
   console.error(
     'usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION',

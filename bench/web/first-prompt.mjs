@@ -31,7 +31,9 @@ const leastPath = join(mkdtempSync(join(tmpdir(), 'zadania-least-')), 'least.htm
 writeFileSync(leastPath, least);
 
 const page = readFileSync(pagePath);
-console.log(`index.html: ${page.length} bytes, ${gzipSync(page, { level: 9 }).length} gzipped (goal: under 350 KB gzipped); the least page ${least.length} bytes`);
+console.log(
+  `index.html: ${page.length} bytes, ${gzipSync(page, { level: 9 }).length} gzipped (goal: under 350 KB gzipped); the least page ${least.length} bytes`,
+);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 let within = true;
@@ -42,17 +44,24 @@ const engines = [
   ['chromium', ['chromium'], 'without WebAssembly'],
   ['firefox', ['firefox-esr', 'firefox'], 'without WebAssembly'],
 ];
-console.log(`${'engine'.padEnd(10)} ${'page ms'.padStart(9)} ${'least ms'.padStart(9)} ${'ratio'.padStart(7)}  goal 1.30 (median of ${loads} loads each, in turn)`);
+console.log(
+  `${'engine'.padEnd(10)} ${'page ms'.padStart(9)} ${'least ms'.padStart(9)} ${'ratio'.padStart(7)}  goal 1.30 (median of ${loads} loads each, in turn)`,
+);
 for (const [engine, programs, variant] of engines) {
   const name = variant ? `${engine} ${variant}` : engine;
   if (!findProgram(programs) || (engine === 'webkit' && !process.env.DISPLAY)) {
-    console.log(`${name.padEnd(10)} skipped: ${programs[0]} ${engine === 'webkit' ? 'or a display (xvfb-run) ' : ''}missing`);
+    console.log(
+      `${name.padEnd(10)} skipped: ${programs[0]} ${engine === 'webkit' ? 'or a display (xvfb-run) ' : ''}missing`,
+    );
     continue;
   }
   const browser = await driverFor(engine, { withoutWebAssembly: Boolean(variant) });
   const times = { page: [], least: [] };
   for (let i = 0; i < loads + 1; i += 1) {
-    for (const [name, path] of [['page', pagePath], ['least', leastPath]]) {
+    for (const [name, path] of [
+      ['page', pagePath],
+      ['least', leastPath],
+    ]) {
       await browser.open(pathToFileURL(path).href);
       let at = null;
       for (let tries = 0; at === null && tries < 500; tries += 1) {
@@ -65,8 +74,16 @@ for (const [engine, programs, variant] of engines) {
   await browser.close();
   const ratio = median(times.page) / median(times.least);
   within = within && (Boolean(variant) || ratio <= 1.3);
-  console.log(`${name.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`);
+  console.log(
+    `${name.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`,
+  );
 }
 within = within && gzipSync(page, { level: 9 }).length < 350 * 1024;
-console.log(within ? 'all within the goals' : mode === 'report' ? 'outside a goal (reported, not held to it)' : 'OUTSIDE A GOAL');
+console.log(
+  within
+    ? 'all within the goals'
+    : mode === 'report'
+      ? 'outside a goal (reported, not held to it)'
+      : 'OUTSIDE A GOAL',
+);
 process.exit(within || mode === 'report' ? 0 : 1);

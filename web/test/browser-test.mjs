@@ -97,7 +97,10 @@ const ENDED = '\n\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
 
 // Ends the current run with a key, then starts the next with another.
 async function endAndStartAgain(runs, name) {
-  let now = await waitFor(`${name}: the key wait or the end`, (s) => s.waiting === 'key' || s.ended);
+  let now = await waitFor(
+    `${name}: the key wait or the end`,
+    (s) => s.waiting === 'key' || s.ended,
+  );
   if (!now.ended) {
     await browser.press('k');
     now = await waitFor(`${name}: the end`, (s) => s.ended);
@@ -128,12 +131,18 @@ async function checkTranscripts(runs) {
     try {
       for (const step of transcript.steps) {
         written += step.written;
-        await waitFor(`${transcript.name}: ${JSON.stringify(written)}`, (s) => s.waiting === 'line' && s.output === written);
+        await waitFor(
+          `${transcript.name}: ${JSON.stringify(written)}`,
+          (s) => s.waiting === 'line' && s.output === written,
+        );
         await browser.type(step.typed.replace(/\n$/, ''));
         await browser.press('Enter');
       }
       written += transcript.writtenLast;
-      await waitFor(`${transcript.name}: the key wait`, (s) => s.waiting === 'key' && s.output === written);
+      await waitFor(
+        `${transcript.name}: the key wait`,
+        (s) => s.waiting === 'key' && s.output === written,
+      );
     } catch (error) {
       fail(`transcript ${error.message}`);
     }
@@ -149,7 +158,8 @@ const insertText = (text) =>
   browser.evaluate(`document.execCommand('insertText', false, ${JSON.stringify(text)})`);
 const insertLineBreak = () => browser.evaluate("document.execCommand('insertLineBreak')");
 const lines = () => browser.evaluate('window.zadania.lines()');
-const focused = () => browser.evaluate("document.activeElement.tagName + '#' + document.activeElement.id");
+const focused = () =>
+  browser.evaluate("document.activeElement.tagName + '#' + document.activeElement.id");
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // axe-core's rules of accessibility, as the page stands now.
@@ -174,133 +184,214 @@ async function wroteBeforeTheKeyWait(what, expected) {
 // Typing as at a terminal in line mode, and the ends of a run.
 async function checkTyping(runs) {
   const checks = [
-    ['characters are shown as they are typed', async () => {
-      await browser.type('12');
-      const expected = 'Podaj numer zadania:\n12';
-      const screen = await screenWhen('the typed characters', (text) => text === expected);
-      return screen === expected || `the screen: ${JSON.stringify(screen)}`;
-    }, async () => {
-      await browser.press('Backspace');
+    [
+      'characters are shown as they are typed',
+      async () => {
+        await browser.type('12');
+        const expected = 'Podaj numer zadania:\n12';
+        const screen = await screenWhen('the typed characters', (text) => text === expected);
+        return screen === expected || `the screen: ${JSON.stringify(screen)}`;
+      },
+      async () => {
+        await browser.press('Backspace');
+        await browser.press('Backspace');
+        await browser.type('15');
+        await browser.press('Enter');
+      },
+    ],
+    [
+      'Backspace erases the last character',
+      async () => {
+        await browser.type('19');
+        await browser.press('Backspace');
+        await browser.type('8');
+        await browser.press('Enter');
+        const now = await waitFor('task 18', (s) => s.waiting === 'line' && s.output.length > 22);
+        return (
+          now.output === 'Podaj numer zadania: \nPodaj predkosc (km): \n' ||
+          `wrote ${JSON.stringify(now.output)}`
+        );
+      },
+      async () => {
+        await browser.type('66');
+        await browser.press('Enter');
+      },
+    ],
+    [
+      'a paste counts as typing',
+      async () => {
+        await browser.paste('8 3 4\n');
+        return wroteBeforeTheKeyWait(
+          'task 8',
+          'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14',
+        );
+      },
+    ],
+    [
+      'Ctrl-D on an empty line ends the input',
+      async () => {
+        await browser.type('1');
+        await browser.press('Enter');
+        await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
+        await browser.ctrl('d');
+        return wroteBeforeTheKeyWait(
+          'the end of input',
+          'Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0',
+        );
+      },
+    ],
+    [
+      'a line typed before the key wait does not end it',
+      async () => {
+        await browser.type('1 2 3 X');
+        await browser.press('Enter');
+        await waitFor('the key wait', (s) => s.waiting === 'key');
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const now = await state();
+        return (now.waiting === 'key' && !now.ended) || 'the wait ended without a key';
+      },
+    ],
+  ];
+  for (const key of [
+    ['a letter', () => browser.press('k')],
+    ['an arrow key', () => browser.press('ArrowUp')],
+    ['Esc', () => browser.press('Escape')],
+  ]) {
+    checks.push([
+      `${key[0]} ends the key wait, unshown`,
+      async () => {
+        await browser.paste('1 2 3\n');
+        await waitFor('the key wait', (s) => s.waiting === 'key');
+        const before = await screenWhen('the answer', (text) => text.endsWith('2 + 3 = 5'));
+        await key[1]();
+        const now = await waitFor('the end', (s) => s.ended);
+        const after = await screenWhen('the end', (text) => text.endsWith(ENDED));
+        const shown = after === before + ENDED;
+        return (
+          (now.status === 0 && shown) ||
+          `status ${now.status}; the screen after: ${JSON.stringify(after)}`
+        );
+      },
+    ]);
+  }
+  checks.push([
+    'text inserted without a key event makes the whole dialogue',
+    async () => {
+      await insertText('8');
+      await insertLineBreak();
+      await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
+      await insertText('3 4');
+      await insertLineBreak();
+      const answer = await wroteBeforeTheKeyWait(
+        'task 8',
+        'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14',
+      );
+      if (answer !== true) {
+        return answer;
+      }
+      await insertText('k');
+      const now = await waitFor('the end by inserted text', (s) => s.ended);
+      const box = await browser.evaluate('window.zadania.inputBox()');
+      return (
+        (now.status === 0 && box === '') ||
+        `status ${now.status}; the input box holds ${JSON.stringify(box)}`
+      );
+    },
+  ]);
+  checks.push([
+    'a Polish letter inserted is shown, and Backspace erases it',
+    async () => {
+      await insertText('\u017c');
+      const shown = await screenWhen('the letter', (text) => text.endsWith('\u017c'));
       await browser.press('Backspace');
       await browser.type('15');
       await browser.press('Enter');
-    }],
-    ['Backspace erases the last character', async () => {
-      await browser.type('19');
-      await browser.press('Backspace');
-      await browser.type('8');
-      await browser.press('Enter');
-      const now = await waitFor('task 18', (s) => s.waiting === 'line' && s.output.length > 22);
-      return now.output === 'Podaj numer zadania: \nPodaj predkosc (km): \n' || `wrote ${JSON.stringify(now.output)}`;
-    }, async () => {
-      await browser.type('66');
-      await browser.press('Enter');
-    }],
-    ['a paste counts as typing', async () => {
-      await browser.paste('8 3 4\n');
-      return wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
-    }],
-    ['Ctrl-D on an empty line ends the input', async () => {
-      await browser.type('1');
-      await browser.press('Enter');
-      await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
-      await browser.ctrl('d');
-      return wroteBeforeTheKeyWait('the end of input', 'Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0');
-    }],
-    ['a line typed before the key wait does not end it', async () => {
-      await browser.type('1 2 3 X');
-      await browser.press('Enter');
-      await waitFor('the key wait', (s) => s.waiting === 'key');
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      const now = await state();
-      return (now.waiting === 'key' && !now.ended) || 'the wait ended without a key';
-    }],
-  ];
-  for (const key of [['a letter', () => browser.press('k')], ['an arrow key', () => browser.press('ArrowUp')], ['Esc', () => browser.press('Escape')]]) {
-    checks.push([`${key[0]} ends the key wait, unshown`, async () => {
-      await browser.paste('1 2 3\n');
-      await waitFor('the key wait', (s) => s.waiting === 'key');
-      const before = await screenWhen('the answer', (text) => text.endsWith('2 + 3 = 5'));
-      await key[1]();
-      const now = await waitFor('the end', (s) => s.ended);
-      const after = await screenWhen('the end', (text) => text.endsWith(ENDED));
-      const shown = after === before + ENDED;
-      return (now.status === 0 && shown) || `status ${now.status}; the screen after: ${JSON.stringify(after)}`;
-    }]);
-  }
-  checks.push(['text inserted without a key event makes the whole dialogue', async () => {
-    await insertText('8');
-    await insertLineBreak();
-    await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
-    await insertText('3 4');
-    await insertLineBreak();
-    const answer = await wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
-    if (answer !== true) {
-      return answer;
-    }
-    await insertText('k');
-    const now = await waitFor('the end by inserted text', (s) => s.ended);
-    const box = await browser.evaluate('window.zadania.inputBox()');
-    return (now.status === 0 && box === '') || `status ${now.status}; the input box holds ${JSON.stringify(box)}`;
-  }]);
-  checks.push(['a Polish letter inserted is shown, and Backspace erases it', async () => {
-    await insertText('\u017c');
-    const shown = await screenWhen('the letter', (text) => text.endsWith('\u017c'));
-    await browser.press('Backspace');
-    await browser.type('15');
-    await browser.press('Enter');
-    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
-    return (shown.endsWith('\n\u017c') && answer) || `the screen: ${JSON.stringify(shown)}; ${answer}`;
-  }]);
-  checks.push(['a paste longer than the dialogue is shown before the answer, never after it', async () => {
-    await browser.paste('8\n3 4\n5\nzz');
-    const answer = await wroteBeforeTheKeyWait('task 8', 'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14');
-    const screen = await screenWhen('the answer', (text) => text.endsWith('Obwod: 14'));
-    const expected = 'Podaj numer zadania:\n8\n3 4\n5\nzzPodaj a i b:\nPole: 12\nObwod: 14';
-    return (answer === true && screen === expected) || `${answer}; the screen: ${JSON.stringify(screen)}`;
-  }]);
-  checks.push(['narrowing and widening at the key wait keep every line of the answer', async () => {
-    await browser.paste('7\n1 2 3\n');
-    await waitFor('task 7', (s) => s.waiting === 'key');
-    // The paste is shown as it arrives, before the program answers it.
-    const expected = 'Podaj numer zadania: \n7\n1 2 3\nPodaj dlugosci trzech bokow: \nV = 6\nDlugosci wszystkich bokow to 24';
-    const problems = [];
-    // A phone in portrait, a projector at 300 % and 200 %, half a screen, and back.
-    for (const [width, height] of [[360, 640], [267, 400], [400, 300], [640, 600], [800, 600]]) {
-      await browser.resize(width, height);
-      await pause(200);
-      const now = await lines();
-      if (now !== expected) {
-        problems.push(`${width} px: ${JSON.stringify(now)}`);
+      const answer = await wroteBeforeTheKeyWait(
+        'the fallback',
+        'Podaj numer zadania: \nzadanie nie istnieje',
+      );
+      return (
+        (shown.endsWith('\n\u017c') && answer) || `the screen: ${JSON.stringify(shown)}; ${answer}`
+      );
+    },
+  ]);
+  checks.push([
+    'a paste longer than the dialogue is shown before the answer, never after it',
+    async () => {
+      await browser.paste('8\n3 4\n5\nzz');
+      const answer = await wroteBeforeTheKeyWait(
+        'task 8',
+        'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14',
+      );
+      const screen = await screenWhen('the answer', (text) => text.endsWith('Obwod: 14'));
+      const expected = 'Podaj numer zadania:\n8\n3 4\n5\nzzPodaj a i b:\nPole: 12\nObwod: 14';
+      return (
+        (answer === true && screen === expected) ||
+        `${answer}; the screen: ${JSON.stringify(screen)}`
+      );
+    },
+  ]);
+  checks.push([
+    'narrowing and widening at the key wait keep every line of the answer',
+    async () => {
+      await browser.paste('7\n1 2 3\n');
+      await waitFor('task 7', (s) => s.waiting === 'key');
+      // The paste is shown as it arrives, before the program answers it.
+      const expected =
+        'Podaj numer zadania: \n7\n1 2 3\nPodaj dlugosci trzech bokow: \nV = 6\nDlugosci wszystkich bokow to 24';
+      const problems = [];
+      // A phone in portrait, a projector at 300 % and 200 %, half a screen, and back.
+      for (const [width, height] of [
+        [360, 640],
+        [267, 400],
+        [400, 300],
+        [640, 600],
+        [800, 600],
+      ]) {
+        await browser.resize(width, height);
+        await pause(200);
+        const now = await lines();
+        if (now !== expected) {
+          problems.push(`${width} px: ${JSON.stringify(now)}`);
+        }
       }
-    }
-    return problems.length === 0 || problems.join('; ');
-  }]);
-  checks.push(['the line being typed re-wraps, and Backspace erases exactly its last character', async () => {
-    const typed = '1234567890'.repeat(4);
-    await browser.type(typed);
-    await browser.resize(300, 600);
-    await pause(200);
-    const narrow = await lines();
-    for (let i = 0; i < 3; i += 1) {
-      await browser.press('Backspace');
-    }
-    await pause(100);
-    const erased = await lines();
-    await browser.resize(800, 600);
-    await pause(200);
-    const wide = await lines();
-    for (let i = 0; i < 37; i += 1) {
-      await browser.press('Backspace');
-    }
-    await browser.type('15');
-    await browser.press('Enter');
-    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
-    const prompt = 'Podaj numer zadania: \n';
-    const right =
-      narrow === prompt + typed && erased === prompt + typed.slice(0, 37) && wide === erased;
-    return (right && answer) || `narrow ${JSON.stringify(narrow)}, erased ${JSON.stringify(erased)}, wide ${JSON.stringify(wide)}; ${answer}`;
-  }]);
+      return problems.length === 0 || problems.join('; ');
+    },
+  ]);
+  checks.push([
+    'the line being typed re-wraps, and Backspace erases exactly its last character',
+    async () => {
+      const typed = '1234567890'.repeat(4);
+      await browser.type(typed);
+      await browser.resize(300, 600);
+      await pause(200);
+      const narrow = await lines();
+      for (let i = 0; i < 3; i += 1) {
+        await browser.press('Backspace');
+      }
+      await pause(100);
+      const erased = await lines();
+      await browser.resize(800, 600);
+      await pause(200);
+      const wide = await lines();
+      for (let i = 0; i < 37; i += 1) {
+        await browser.press('Backspace');
+      }
+      await browser.type('15');
+      await browser.press('Enter');
+      const answer = await wroteBeforeTheKeyWait(
+        'the fallback',
+        'Podaj numer zadania: \nzadanie nie istnieje',
+      );
+      const prompt = 'Podaj numer zadania: \n';
+      const right =
+        narrow === prompt + typed && erased === prompt + typed.slice(0, 37) && wide === erased;
+      return (
+        (right && answer) ||
+        `narrow ${JSON.stringify(narrow)}, erased ${JSON.stringify(erased)}, wide ${JSON.stringify(wide)}; ${answer}`
+      );
+    },
+  ]);
   // The focus moves by Tab as automation drives it in Chromium and Firefox,
   // not in WebKitGTK's WebDriver: there the page is checked to leave the Tab
   // to the browser. Shift+Tab back from the browser's own controls is seen
@@ -319,60 +410,88 @@ async function checkTyping(runs) {
       }
     })()`);
   const tabsSeen = () =>
-    browser.evaluate("window.tabEvents.map((event) => event.defaultPrevented ? 'kept' : 'left to the browser')");
-  checks.push(['Esc then Tab leaves the terminal, Shift+Tab comes back, Tab alone stays', async () => {
-    await watchTabs();
-    const inside = await focused();
-    await browser.press('Tab');
-    const afterTab = await focused();
-    await browser.press('Escape');
-    await browser.press('Tab');
-    const afterEscape = await focused();
-    const tabs = await tabsSeen();
-    let back = inside;
-    if (tabComesBack) {
-      await browser.shiftTab();
-      back = await focused();
-    } else {
-      await browser.clickTerminal(); // back as a pupil comes back: by clicking it
-    }
-    await browser.press('Backspace'); // the Tab typed into the line
-    await browser.type('15');
-    await browser.press('Enter');
-    const answer = await wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
-    const right =
-      inside.startsWith('TEXTAREA') &&
-      afterTab === inside &&
-      tabs.join() === 'kept,left to the browser' &&
-      (!tabMovesFocus || !afterEscape.startsWith('TEXTAREA')) &&
-      back === inside;
-    return (right && answer) || `focus: ${inside}, after Tab ${afterTab}, after Esc and Tab ${afterEscape} (the Tabs ${tabs.join(', ')}), after Shift+Tab ${back}; ${answer}`;
-  }]);
-  checks.push(['Ctrl+C over a selection copies it and the run goes on; Ctrl+V pastes it', async () => {
-    await browser.type('15');
-    await screenWhen('the typed number', (text) => text.endsWith('\n15'));
-    await browser.evaluate("(() => { window.copied = null; window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); }); })()");
-    await browser.evaluate('window.zadania.select(0, 1, 2)');
-    await browser.ctrlWithItsCommand('c');
-    await pause(200);
-    const copied = await browser.evaluate('window.copied');
-    const goesOn = await state();
-    await browser.press('Backspace');
-    await browser.press('Backspace');
-    await browser.ctrlWithItsCommand('v');
-    await browser.press('Enter');
-    const answer = await wroteBeforeTheKeyWait('the pasted fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
-    return (copied === '15' && !goesOn.ended && answer === true) || `copied ${JSON.stringify(copied)}, ended ${goesOn.ended}; ${answer}`;
-  }]);
-  checks.push(['Ctrl-C ends the run', async () => {
-    await browser.type('1');
-    await browser.press('Enter');
-    await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
-    await browser.ctrl('c');
-    const now = await waitFor('the end', (s) => s.ended);
-    const screen = await screenWhen('the end', (text) => text.endsWith(ENDED));
-    return (now.status === 130 && screen.endsWith('^C' + ENDED)) || `status ${now.status}; the screen: ${JSON.stringify(screen)}`;
-  }]);
+    browser.evaluate(
+      "window.tabEvents.map((event) => event.defaultPrevented ? 'kept' : 'left to the browser')",
+    );
+  checks.push([
+    'Esc then Tab leaves the terminal, Shift+Tab comes back, Tab alone stays',
+    async () => {
+      await watchTabs();
+      const inside = await focused();
+      await browser.press('Tab');
+      const afterTab = await focused();
+      await browser.press('Escape');
+      await browser.press('Tab');
+      const afterEscape = await focused();
+      const tabs = await tabsSeen();
+      let back = inside;
+      if (tabComesBack) {
+        await browser.shiftTab();
+        back = await focused();
+      } else {
+        await browser.clickTerminal(); // back as a pupil comes back: by clicking it
+      }
+      await browser.press('Backspace'); // the Tab typed into the line
+      await browser.type('15');
+      await browser.press('Enter');
+      const answer = await wroteBeforeTheKeyWait(
+        'the fallback',
+        'Podaj numer zadania: \nzadanie nie istnieje',
+      );
+      const right =
+        inside.startsWith('TEXTAREA') &&
+        afterTab === inside &&
+        tabs.join() === 'kept,left to the browser' &&
+        (!tabMovesFocus || !afterEscape.startsWith('TEXTAREA')) &&
+        back === inside;
+      return (
+        (right && answer) ||
+        `focus: ${inside}, after Tab ${afterTab}, after Esc and Tab ${afterEscape} (the Tabs ${tabs.join(', ')}), after Shift+Tab ${back}; ${answer}`
+      );
+    },
+  ]);
+  checks.push([
+    'Ctrl+C over a selection copies it and the run goes on; Ctrl+V pastes it',
+    async () => {
+      await browser.type('15');
+      await screenWhen('the typed number', (text) => text.endsWith('\n15'));
+      await browser.evaluate(
+        "(() => { window.copied = null; window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); }); })()",
+      );
+      await browser.evaluate('window.zadania.select(0, 1, 2)');
+      await browser.ctrlWithItsCommand('c');
+      await pause(200);
+      const copied = await browser.evaluate('window.copied');
+      const goesOn = await state();
+      await browser.press('Backspace');
+      await browser.press('Backspace');
+      await browser.ctrlWithItsCommand('v');
+      await browser.press('Enter');
+      const answer = await wroteBeforeTheKeyWait(
+        'the pasted fallback',
+        'Podaj numer zadania: \nzadanie nie istnieje',
+      );
+      return (
+        (copied === '15' && !goesOn.ended && answer === true) ||
+        `copied ${JSON.stringify(copied)}, ended ${goesOn.ended}; ${answer}`
+      );
+    },
+  ]);
+  checks.push([
+    'Ctrl-C ends the run',
+    async () => {
+      await browser.type('1');
+      await browser.press('Enter');
+      await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
+      await browser.ctrl('c');
+      const now = await waitFor('the end', (s) => s.ended);
+      const screen = await screenWhen('the end', (text) => text.endsWith(ENDED));
+      return (
+        (now.status === 130 && screen.endsWith('^C' + ENDED)) ||
+        `status ${now.status}; the screen: ${JSON.stringify(screen)}`
+      );
+    },
+  ]);
   for (const [name, check, undo] of checks) {
     try {
       const result = await check();
@@ -409,7 +528,9 @@ async function checkTyping(runs) {
   const onTheButton = await focused();
   const tabs = await tabsSeen();
   if ((tabMovesFocus && onTheButton !== 'BUTTON#again') || tabs.join() !== 'left to the browser') {
-    fail(`Esc and Tab at the end: the focus is on ${onTheButton}, not the button (the Tab ${tabs})`);
+    fail(
+      `Esc and Tab at the end: the focus is on ${onTheButton}, not the button (the Tab ${tabs})`,
+    );
   }
   if (onTheButton !== 'BUTTON#again') {
     await browser.evaluate("document.getElementById('again').focus()");
@@ -462,16 +583,29 @@ try {
   runs = await checkTranscripts(runs);
   runs = await checkTyping(runs);
   // Nothing was asked of any other origin.
-  const requested = [...browser.requests(), ...(await browser.evaluate("performance.getEntriesByType('resource').map((entry) => entry.name)"))];
-  const elsewhere = requested.filter((address) => !address.startsWith('data:') && !(served ? address.startsWith(served.url) : address.startsWith('file:')));
+  const requested = [
+    ...browser.requests(),
+    ...(await browser.evaluate(
+      "performance.getEntriesByType('resource').map((entry) => entry.name)",
+    )),
+  ];
+  const elsewhere = requested.filter(
+    (address) =>
+      !address.startsWith('data:') &&
+      !(served ? address.startsWith(served.url) : address.startsWith('file:')),
+  );
   if (elsewhere.length > 0) {
     fail(`requests outside the page's origin: ${elsewhere.join(', ')}`);
   }
-  const refused = browser.consoleMessages().filter((text) => /Content.Security.Policy|Refused to/i.test(text));
+  const refused = browser
+    .consoleMessages()
+    .filter((text) => /Content.Security.Policy|Refused to/i.test(text));
   if (refused.length > 0) {
     fail(`the policy refused: ${refused.map((text) => text.slice(0, 200)).join(' | ')}`);
   }
-  console.log(`${engineName} from ${origin}${served ? ' under its policy' : ''}: ${cases.dialogues.length} dialogues, ${cases.transcripts.length} transcripts, the typing, key-wait, end, new-run and Ctrl-C checks, ${runs} runs in ${Date.now() - started} ms`);
+  console.log(
+    `${engineName} from ${origin}${served ? ' under its policy' : ''}: ${cases.dialogues.length} dialogues, ${cases.transcripts.length} transcripts, the typing, key-wait, end, new-run and Ctrl-C checks, ${runs} runs in ${Date.now() - started} ms`,
+  );
 } catch (error) {
   fail(error.stack || String(error));
 } finally {

@@ -56,8 +56,16 @@ const key = async (input) => {
 };
 const insertedText = async (input) => {
   if (input === '\b') {
-    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', windowsVirtualKeyCode: 8 });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Backspace', windowsVirtualKeyCode: 8 });
+    await cdp.send('Input.dispatchKeyEvent', {
+      type: 'rawKeyDown',
+      key: 'Backspace',
+      windowsVirtualKeyCode: 8,
+    });
+    await cdp.send('Input.dispatchKeyEvent', {
+      type: 'keyUp',
+      key: 'Backspace',
+      windowsVirtualKeyCode: 8,
+    });
   } else {
     await cdp.send('Input.insertText', { text: input });
   }
@@ -65,13 +73,20 @@ const insertedText = async (input) => {
 // Android's keyboards: keydown with keyCode 229, then, `apart` ms later,
 // the text (or, for Backspace, deleteContentBackward), then keyup.
 const android = (apart) => async (input) => {
-  const unidentified = { key: 'Unidentified', code: '', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 };
+  const unidentified = {
+    key: 'Unidentified',
+    code: '',
+    windowsVirtualKeyCode: 229,
+    nativeVirtualKeyCode: 229,
+  };
   await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...unidentified });
   if (apart > 0) {
     await pause(apart);
   }
   if (input === '\b') {
-    await page.evaluate(`document.querySelector('textarea').dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true }))`);
+    await page.evaluate(
+      `document.querySelector('textarea').dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true }))`,
+    );
   } else {
     await cdp.send('Input.insertText', { text: input });
   }
@@ -94,7 +109,10 @@ async function typedRun(typeOne) {
   for (const input of dialogue) {
     await typeOne(input);
   }
-  const now = await waitFor('the key wait', (s) => s.waiting === 'key' && s.output.length >= answer.length);
+  const now = await waitFor(
+    'the key wait',
+    (s) => s.waiting === 'key' && s.output.length >= answer.length,
+  );
   // The terminal draws what it is given a moment later.
   let screen = '';
   for (let tries = 0; tries < 300 && !screen.endsWith('Obwod: 14'); tries += 1) {
@@ -117,7 +135,10 @@ const devices = [
 ];
 const ways = [
   ['inserted text', insertedText],
-  ...[0, 5, 20, 50, 300].map((apart) => [`keyCode 229 then the text ${apart} ms later`, android(apart)]),
+  ...[0, 5, 20, 50, 300].map((apart) => [
+    `keyCode 229 then the text ${apart} ms later`,
+    android(apart),
+  ]),
   ['IME commits', ime],
 ];
 
@@ -152,7 +173,9 @@ try {
         if (got.output !== reference.output || got.screen !== reference.screen || got.box !== '') {
           wrong += 1;
           if (wrong === 1) {
-            fail(`${deviceName}, ${wayName}, round ${round + 1}: wrote ${JSON.stringify(got.output)}, the screen ${JSON.stringify(got.screen)}, the input box ${JSON.stringify(got.box)}`);
+            fail(
+              `${deviceName}, ${wayName}, round ${round + 1}: wrote ${JSON.stringify(got.output)}, the screen ${JSON.stringify(got.screen)}, the input box ${JSON.stringify(got.box)}`,
+            );
           }
         }
       }

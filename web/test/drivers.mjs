@@ -83,7 +83,10 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
     async ctrlWithItsCommand(letter) {
       const command = { c: 'copy', v: 'paste' }[letter];
       await page.keyboard.down('Control');
-      await page.keyboard.press(`Key${letter.toUpperCase()}`, engine === 'chromium' ? { commands: [command] } : {});
+      await page.keyboard.press(
+        `Key${letter.toUpperCase()}`,
+        engine === 'chromium' ? { commands: [command] } : {},
+      );
       await page.keyboard.up('Control');
     },
     clickTerminal: () => page.click('#terminal'),
@@ -133,7 +136,10 @@ async function webkitDriver() {
     try {
       driver = await new Builder()
         .usingServer(server)
-        .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args: ['--automation'] } })
+        .withCapabilities({
+          browserName: 'MiniBrowser',
+          'webkitgtk:browserOptions': { args: ['--automation'] },
+        })
         .build();
     } catch (error) {
       if (tries > 50) {
@@ -151,7 +157,10 @@ async function webkitDriver() {
     Tab: Key.TAB,
   };
   const send = async (...sequence) => {
-    await driver.switchTo().activeElement().sendKeys(...sequence);
+    await driver
+      .switchTo()
+      .activeElement()
+      .sendKeys(...sequence);
   };
   return {
     async open(url) {

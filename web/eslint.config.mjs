@@ -1,0 +1,37 @@
+// ESLint for the web edition's JavaScript: the page's scripts (classic
+// scripts in a browser), the Emscripten library (read by emcc), and the
+// tests, build script and benchmark (ES modules under Node.js). Run from
+// the project's root: web/node_modules/.bin/eslint --config web/eslint.config.mjs ...
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  js.configs.recommended,
+  {
+    files: ['web/page.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: { ...globals.browser, Terminal: 'readonly', FitAddon: 'readonly' },
+    },
+  },
+  {
+    files: ['web/terminal_io.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        mergeInto: 'readonly',
+        LibraryManager: 'readonly',
+        Asyncify: 'readonly',
+        Module: 'readonly',
+        HEAP32: 'readonly',
+        HEAPU8: 'readonly',
+      },
+    },
+    // A system call keeps its arguments, used or not: Emscripten reads them.
+    rules: { 'no-unused-vars': ['error', { args: 'none' }] },
+  },
+  {
+    files: ['web/*.mjs', 'web/test/*.mjs', 'bench/web/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: { ...globals.node } },
+  },
+];
