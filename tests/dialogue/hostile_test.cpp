@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // space limited to 20 MB): the read fails, as any read that cannot be
 // completed, and the task goes on with 0.
 TEST(hostile, memory_running_out_during_a_value) {
-    if (program_command().size() > 1) {
+    if (runs_under_a_launcher()) {
         GTEST_SKIP() << "a launcher (qemu, valgrind) needs more memory than the program";
     }
 #ifdef __SANITIZE_ADDRESS__

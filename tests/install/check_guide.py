@@ -6,6 +6,7 @@ answers, the key at the end, the exit status and the licence.
 
 Arguments: the guide, its platform (windows, linux, installed or web), the
 version. Its examples are run against the program by the documents tests."""
+import os
 import re
 import sys
 
@@ -35,6 +36,13 @@ FOR_EVERYONE = ["any key", "full stop", "MIT licence", "a negative number"]
 SHELL_REDIRECTION = r"^\s*(\d*[<>]|&>|\|)"
 MARKDOWN = [r"```", r"`", r"^#", r"\]\(", r"\*\*", r"^\s*[-*] \S"]
 BUILDING = [r"\bcmake\b", r"\bctest\b", r"\bmake\b", r"\bg\+\+", r"apt-get", r"\bbuild/"]
+
+
+def catalogue_numbers():
+    """The task numbers of the program's catalogue, read from its source."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "frontend", "catalogue.h"), encoding="ascii") as source:
+        return {int(n) for n in re.findall(r"^\s*Task\{(\d+),", source.read(), re.MULTILINE)}
 
 
 def main():
@@ -73,10 +81,11 @@ def main():
         failures.append(f"the examples start with {starts}, not {EXAMPLE_START[platform]!r}")
     if "@" in text:
         failures.append("a placeholder left in the text")
-    table = set(re.findall(r"^ +(\d{1,2})  \S", text, re.MULTILINE))
-    tasks = {str(n) for n in range(1, 19) if n != 15}
+    table = {int(n) for n in re.findall(r"^ +(\d{1,2})  \S", text, re.MULTILINE)}
+    tasks = catalogue_numbers()
     if table != tasks:
-        failures.append(f"the task table lists {sorted(table, key=int)}")
+        failures.append(f"the task table lists {sorted(table)}, the catalogue"
+                        f" (frontend/catalogue.h) {sorted(tasks)}: see doc/guide/tasks.txt")
     for failure in failures:
         print(f"{path}: {failure}", file=sys.stderr)
     if not failures:

@@ -284,3 +284,7 @@ ChildOutcome run_program(const std::string& typed) {
     options.typed = typed;
     return run_program(options);
 }
+
+bool runs_under_a_launcher() {
+    return program_command().size() > 1;
+}

@@ -86,3 +86,7 @@ ChildOutcome run_program(const ChildOptions& options);
 // The program under test: $ZADANIA_COMMAND split at spaces (for a launcher
 // such as wine), or else the binary built with the tests.
 std::vector<std::string> program_command();
+
+// True when the program under test runs under a launcher (qemu-user,
+// valgrind, Wine), which has signals, descriptors and memory of its own.
+bool runs_under_a_launcher();

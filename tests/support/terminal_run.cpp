@@ -532,7 +532,7 @@ std::string no_sandbox() {
 }
 
 std::string no_fault_injection() {
-    return program_command().size() > 1 ? "the program runs under a launcher (qemu, valgrind)" : "";
+    return runs_under_a_launcher() ? "the program runs under a launcher (qemu, valgrind)" : "";
 }
 
 Start piped(const std::string& typed) {

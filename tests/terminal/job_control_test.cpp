@@ -17,9 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-using stop = OnATerminal<testing::Test>;
+using stopped_wait = OnATerminal<testing::Test>;
 using background_job = OnATerminal<testing::Test>;
-using wait = OnATerminal<testing::Test>;
+using key_wait = OnATerminal<testing::Test>;
 
 // A stop from outside during the wait (kill -TSTP, or job control's SIGTTIN
 // or SIGTTOU): the terminal is put back while the program is stopped; `fg`
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(, stop_signal, testing::Values(SIGTSTP, SIGTTIN, SIGTTO
 
 // A second stop in the same wait is taken as the first: the terminal is put
 // back again while the program is stopped.
-TEST_F(stop, twice_in_one_wait) {
+TEST_F(stopped_wait, twice_in_one_wait) {
     Start start = piped("16\n");
     start.job = Start::Job::foreground;
     TerminalRun run(start);
@@ -68,7 +68,7 @@ TEST_F(stop, twice_in_one_wait) {
 
 // Settings changed while the program is stopped (`stty erase ^H`) are the
 // terminal's own from then on: the wait goes on from them and puts them back.
-TEST_F(stop, takes_the_settings_afresh_when_continued) {
+TEST_F(stopped_wait, takes_the_settings_afresh_when_continued) {
     Start start = piped("16\n");
     start.job = Start::Job::foreground;
     TerminalRun run(start);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(, not_in_front,
 // stopping it (as when it puts another job in front): the program, now in
 // the background, cannot read its key (the read fails with EIO). The wait
 // ends, and the terminal's settings are put back.
-TEST_F(wait, ends_when_the_terminal_is_taken_back) {
+TEST_F(key_wait, ends_when_the_terminal_is_taken_back) {
     Start start = piped("16\n");
     start.job = Start::Job::foreground;
     TerminalRun run(start);
@@ -164,7 +164,7 @@ TEST_F(wait, ends_when_the_terminal_is_taken_back) {
 
 // In the foreground, a run with SIGTTIN and SIGTTOU ignored (a script's
 // `trap '' TTIN TTOU`) waits for its key like any other.
-TEST_F(wait, in_the_foreground_with_tty_signals_ignored) {
+TEST_F(key_wait, in_the_foreground_with_tty_signals_ignored) {
     Start start = piped("16\n");
     start.ignored = {SIGTTIN, SIGTTOU};
     TerminalRun run(start);

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-using wait = OnATerminal<testing::Test>;
+using key_wait = OnATerminal<testing::Test>;
 
 struct KeyCase {
     const char* name;
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Standard input is the terminal; the last line is typed before the wait.
-TEST_F(wait, ignores_a_line_typed_ahead) {
+TEST_F(key_wait, ignores_a_line_typed_ahead) {
     Start start;
     start.input = Start::Input::terminal;
     start.typed = "1\n2\n3\nX\n";
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(, input,
                                         : "a_pipe_that_has_ended";
                          });
 
-TEST_F(wait, uses_no_processor_time) {
+TEST_F(key_wait, uses_no_processor_time) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     const long before = run.processor_ticks();
@@ -106,7 +106,7 @@ TEST_F(wait, uses_no_processor_time) {
 }
 
 // Saved settings whose VMIN is 3 would make a read wait for three bytes.
-TEST_F(wait, ends_at_one_key_whatever_the_saved_vmin) {
+TEST_F(key_wait, ends_at_one_key_whatever_the_saved_vmin) {
     Start start = piped("1\n2\n3\n");
     start.saved_vmin = 3;
     TerminalRun run(start);
@@ -117,7 +117,7 @@ TEST_F(wait, ends_at_one_key_whatever_the_saved_vmin) {
 }
 
 // A key held down or a paste: the wait ends soon after the first byte.
-TEST_F(wait, ends_soon_in_a_flood_of_bytes) {
+TEST_F(key_wait, ends_soon_in_a_flood_of_bytes) {
     TerminalRun run(piped("1\n2\n3\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     std::atomic<bool> flooding{true};

@@ -19,10 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-using wait = OnATerminal<testing::Test>;
-using read = OnATerminal<testing::Test>;
+using key_wait = OnATerminal<testing::Test>;
+using number_read = OnATerminal<testing::Test>;
 
-TEST_F(wait, hang_up_ends_it_by_sighup) {
+TEST_F(key_wait, hang_up_ends_it_by_sighup) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.hang_up();
@@ -32,7 +32,7 @@ TEST_F(wait, hang_up_ends_it_by_sighup) {
 }
 
 // Under nohup the hang-up brings no signal: the terminal's end ends the wait.
-TEST_F(wait, hang_up_under_nohup_ends_it) {
+TEST_F(key_wait, hang_up_under_nohup_ends_it) {
     Start start = piped("16\n");
     start.ignored = {SIGHUP};
     TerminalRun run(start);
@@ -42,7 +42,7 @@ TEST_F(wait, hang_up_under_nohup_ends_it) {
 }
 
 // Ctrl-C while the program waits for a number interrupts it, as in any program.
-TEST_F(read, ctrl_c_interrupts_it) {
+TEST_F(number_read, ctrl_c_interrupts_it) {
     Start start;
     start.input = Start::Input::terminal;
     TerminalRun run(start);
@@ -60,7 +60,7 @@ TEST_P(ending_signal, restores_then_ends_by_it) {
     const int sent = GetParam();
     const bool emulator_takes_it =
         sent == SIGSEGV || sent == SIGBUS || sent == SIGFPE || sent == SIGILL || sent >= SIGRTMIN;
-    if (program_command().size() > 1 && emulator_takes_it) {
+    if (runs_under_a_launcher() && emulator_takes_it) {
         GTEST_SKIP() << "the program runs under a launcher (qemu-user), which takes "
                      << name_of(sent) << " for itself";
     }
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(, ending_signal,
 
 // Bytes that wait on the terminal when a signal ends the run are dropped, as
 // they are after a key: the shell does not get them.
-TEST_F(wait, drops_what_is_pending_at_a_signal) {
+TEST_F(key_wait, drops_what_is_pending_at_a_signal) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(SIGSTOP);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(, ignored_signal, testing::Values(SIGINT, SIGHUP), sign
 
 // A signal blocked when the program started stays blocked during the wait:
 // it stays pending, and the program goes on waiting for its key.
-TEST_F(wait, a_signal_blocked_at_start_stays_pending) {
+TEST_F(key_wait, a_signal_blocked_at_start_stays_pending) {
     Start start = piped("16\n");
     start.blocked = {SIGUSR1};
     TerminalRun run(start);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(, not_ending_signal, testing::Values(SIGCHLD, SIGURG, S
                          signal_name);
 
 // The window resized during the wait: the terminal sends SIGWINCH itself.
-TEST_F(wait, goes_on_when_the_window_is_resized) {
+TEST_F(key_wait, goes_on_when_the_window_is_resized) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.resize(24, 40);
@@ -155,7 +155,7 @@ TEST_F(wait, goes_on_when_the_window_is_resized) {
 
 // Started by a shell that leaves it a child (`sh -c 'sleep 0.2 & exec
 // zadania'`): the child's end brings SIGCHLD during the wait.
-TEST_F(wait, goes_on_when_an_inherited_child_ends) {
+TEST_F(key_wait, goes_on_when_an_inherited_child_ends) {
     Start start = piped("16\n");
     start.sh_first = "sleep 0.2 &";
     TerminalRun run(start);

@@ -89,13 +89,13 @@ TEST_F(between_poll_and_read, an_ending_signal_after_the_key_still_restores) {
     EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
 }
 
-using wait = OnATerminal<testing::Test>;
+using key_wait = OnATerminal<testing::Test>;
 
 // With no descriptor left for the signals (an open-file limit of 4: the
 // standard streams and the terminal), the program cannot hold them back to
 // put the terminal back first. It does not wait then, and leaves the
 // terminal and what was typed for the shell as they were.
-TEST_F(wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
+TEST_F(key_wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
     if (!no_fault_injection().empty()) {
         GTEST_SKIP() << "a launcher (qemu, valgrind) needs descriptors of its own";
     }
@@ -113,7 +113,7 @@ TEST_F(wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
 // In a sandbox that lets the program open no file for writing (Landlock, as
 // sandboxing tools use it), the terminal can still be opened for reading,
 // which is all the wait needs: it waits for its key as anywhere else.
-TEST_F(wait, in_a_sandbox_that_forbids_writing_files) {
+TEST_F(key_wait, in_a_sandbox_that_forbids_writing_files) {
     const std::string reason = no_sandbox();
     if (!reason.empty()) {
         GTEST_SKIP() << "no sandbox: " << reason;
