@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "dialogue_table.h"
 #include "frontend/catalogue.h"
@@ -31,13 +32,16 @@ int task_typed(const Dialogue& dialogue) {
     return no_task ? 0 : std::atoi(dialogue.typed.c_str());
 }
 
-// Every task of the catalogue has dialogues in the table, and one that asks
-// for two or more values has one in grouping.txt, which holds it to the
-// order of its reads and the grouping of its formula.
+// Every task of the catalogue has dialogues in its group's file of the
+// table, and one that asks for two or more values has one in grouping.txt,
+// which holds it to the order of its reads and the grouping of its formula.
 TEST(table, has_dialogues_for_every_task) {
     std::set<int> typed;
-    for (const Dialogue& dialogue : load_whole_table()) {
-        typed.insert(task_typed(dialogue));
+    for (const char* group : {"arithmetic", "geometry", "word_problems"}) {
+        for (const Dialogue& dialogue :
+             load_dialogues(std::string(DIALOGUE_DIR "/") + group + ".txt")) {
+            typed.insert(task_typed(dialogue));
+        }
     }
     std::set<int> grouped;
     for (const Dialogue& dialogue : load_dialogues(DIALOGUE_DIR "/grouping.txt")) {
@@ -45,8 +49,8 @@ TEST(table, has_dialogues_for_every_task) {
     }
     for (const frontend::Task& task : frontend::catalogue) {
         EXPECT_EQ(typed.count(task.number), 1u)
-            << "tests/dialogues/: no dialogue types task " << task.number
-            << "; add its dialogues to the file of its group";
+            << "tests/dialogues/: no dialogue of task " << task.number
+            << " in its group's file (arithmetic.txt, geometry.txt or word_problems.txt)";
         if (task.values_asked >= 2) {
             EXPECT_EQ(grouped.count(task.number), 1u)
                 << "tests/dialogues/grouping.txt: no dialogue holds task " << task.number
