@@ -18,7 +18,7 @@ else
     expected=$'./bin/zadania\n./share/doc/zadania/LICENSE\n./share/doc/zadania/README.txt\n./share/man/man1/zadania.1.gz'
 fi
 [ "$installed" = "$expected" ] || { echo "installed:"$'\n'"$installed" >&2; exit 1; }
-python3 "$(dirname "$0")/check_guide.py" "$prefix/share/doc/zadania/README.txt" installed \
+python3 "$(dirname "$0")/../support/check_guide.py" "$prefix/share/doc/zadania/README.txt" installed \
     "$version" >/dev/null || status=1
 # gzip's header: flags (no file name) and modification time all zero.
 header=$(od -An -tx1 -j3 -N5 "$prefix/share/man/man1/zadania.1.gz" | tr -d ' \n')

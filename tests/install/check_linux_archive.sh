@@ -38,6 +38,6 @@ answer=$(cd "$unpacked" && setsid "$program" <<< $'8\n3 4')
     fail "the unpacked program answered: $answer"
 cmp -s "$folder/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs from the source's"
 grep -q "^\.TH ZADANIA 1 .*\"zadania $version\"" "$folder/zadania.1" || fail "zadania.1 is not the manual page of $version"
-python3 "$source_dir/tests/install/check_guide.py" "$folder/README.txt" linux "$version" >/dev/null || status=1
+python3 "$source_dir/tests/support/check_guide.py" "$folder/README.txt" linux "$version" >/dev/null || status=1
 [ $status -eq 0 ] && echo "$(basename "$archive"): static stripped program that answers, manual page, guide, licence"
 exit $status

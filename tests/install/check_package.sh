@@ -78,7 +78,7 @@ grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not nam
 # The guide for the person who runs the installed program; policy compresses
 # documents over 4 KB.
 guide=$unpacked/usr/share/doc/zadania/README.txt
-python3 "$(dirname "$0")/check_guide.py" "$guide" installed "$version" >/dev/null || status=1
+python3 "$(dirname "$0")/../support/check_guide.py" "$guide" installed "$version" >/dev/null || status=1
 [ "$(stat -c %s "$guide")" -le 4096 ] || fail "README.txt is over 4 KB and not compressed"
 
 [ $status -eq 0 ] && echo "$(basename "$package"): fields, files, stripped dynamic program that answers"

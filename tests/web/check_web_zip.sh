@@ -28,7 +28,7 @@ $folder/content-security-policy.txt
 $folder/index.html"
 [ "$members" = "$expected" ] || fail "the zip holds:"$'\n'"$members"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work"
-python3 "$source_dir/tests/install/check_guide.py" "$work/$folder/README.txt" web "$version" >/dev/null || status=1
+python3 "$source_dir/tests/support/check_guide.py" "$work/$folder/README.txt" web "$version" >/dev/null || status=1
 for notice in "xterm.js authors" "Emscripten authors" "Rich Felker" "MIT License"; do
     grep -q "$notice" "$work/$folder/LICENSE.txt" || fail "LICENSE.txt lacks the notice of $notice"
 done

@@ -33,7 +33,7 @@ def check(zip_path, source_dir, version):
         with tempfile.NamedTemporaryFile(suffix=".txt") as guide:
             guide.write(archive.read("README.txt"))
             guide.flush()
-            checked = subprocess.run([sys.executable, f"{source_dir}/tests/install/check_guide.py",
+            checked = subprocess.run([sys.executable, f"{source_dir}/tests/support/check_guide.py",
                                       guide.name, "windows", version])
             if checked.returncode != 0:
                 failures.append("README.txt is not the Windows user's guide")

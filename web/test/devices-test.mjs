@@ -200,6 +200,69 @@ try {
     }
   }
 
+  // At the end on a phone the button stands below the text, not over it.
+  await page.emulate(KnownDevices['Pixel 5']);
+  await page.goto(url);
+  await waitFor('the first prompt', (s) => s.waiting === 'line');
+  await page.evaluate("window.zadania.pipe('15\\n')");
+  await waitFor('the key wait', (s) => s.waiting === 'key');
+  await page.keyboard.press('k');
+  await waitFor('the end', (s) => s.ended);
+  const overlap = await page.evaluate(`(() => {
+    const button = document.getElementById('again').getBoundingClientRect();
+    const text = document.querySelector('#terminal').getBoundingClientRect();
+    return button.top < text.bottom && button.bottom > text.top;
+  })()`);
+  if (overlap) {
+    fail('on a phone the button covers the terminal');
+  }
+
+  // Printed, the dialogue is black on white.
+  await page.emulateMediaType('print');
+  const colours = await page.evaluate(`(() => {
+    const rows = getComputedStyle(document.querySelector('.xterm-rows'));
+    const body = getComputedStyle(document.body);
+    return rows.color + ' on ' + body.backgroundColor;
+  })()`);
+  if (colours !== 'rgb(0, 0, 0) on rgb(255, 255, 255)') {
+    fail(`printed, the dialogue is ${colours}`);
+  }
+  await page.emulateMediaType(null);
+
+  // A browser that can run neither build: the page says so once, in Polish,
+  // and a key does not try again.
+  const blocked = await browser.page.browser().newPage();
+  await blocked.evaluateOnNewDocument(`
+    delete window.WebAssembly;
+    Object.defineProperty(window, 'createZadaniaWithoutWebAssembly', {
+      get: () => undefined,
+      set: () => {},
+    });
+  `);
+  await blocked.goto(url);
+  const failed = async () =>
+    blocked.evaluate('({ ...window.zadania, shown: window.zadania.screen() })');
+  let now = await failed();
+  for (let tries = 0; tries < 300 && !now.ended; tries += 1) {
+    await pause(10);
+    now = await failed();
+  }
+  await blocked.focus('textarea');
+  await blocked.keyboard.press('k');
+  await blocked.keyboard.press('n');
+  await pause(300);
+  now = await failed();
+  const message = 'Ta przegladarka nie moze uruchomic programu';
+  if (
+    !now.ended ||
+    now.shown.split(message).length !== 2 ||
+    now.runs !== 1 ||
+    now.engine !== 'javascript'
+  ) {
+    fail(`without any build that runs: ${JSON.stringify(now)}`);
+  }
+  await blocked.close();
+
   // With JavaScript off the page says so, in Polish.
   await page.setJavaScriptEnabled(false);
   await page.goto(url);
@@ -217,4 +280,6 @@ if (failures.length > 0) {
   console.log(`${failures.length} failures`);
   process.exit(1);
 }
-console.log('the devices: every way of typing as typed keys, turning, JavaScript off');
+console.log(
+  'the devices: every way of typing as typed keys, turning, the button, printing, no build that runs, JavaScript off',
+);
