@@ -9,6 +9,7 @@
 // Usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -34,7 +35,11 @@ const parts = {
   XTERM_JS: script(read(join(modules, '@xterm/xterm/lib/xterm.js'))),
   FIT_JS: script(read(join(modules, '@xterm/addon-fit/lib/addon-fit.js'))),
   PROGRAM_JS: script(read(programPath)),
-  PROGRAM_WITHOUT_WEBASSEMBLY_JS: script(read(withoutWebAssemblyPath)),
+  // Kept gzipped, in base64: the browser reads the page faster for it, and
+  // unpacks the program only where it runs it.
+  PROGRAM_WITHOUT_WEBASSEMBLY_JS: gzipSync(read(withoutWebAssemblyPath), { level: 9 }).toString(
+    'base64',
+  ),
   PAGE_JS: script(read(join(here, 'page.js'))),
 };
 const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
@@ -45,9 +50,11 @@ const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder,
 });
 writeFileSync(outputPath, page);
 
-const hashes = [...page.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/g)].map(
-  ([, text]) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`,
-);
+// Each script the page runs: its own elements, and the program without
+// WebAssembly as the page unpacks it into a script of its own.
+const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+const hashes = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => sha256(text));
+hashes.push(sha256(read(withoutWebAssemblyPath)));
 // connect-src data: lets Emscripten's runtime read the program's own bytes
 // from the data: address it keeps them at.
 const policy =

@@ -43,21 +43,19 @@
   let committedFrom = 0; // where an IME's composition began in the input box
   let commitPending = null; // the timer that takes its committed text
 
-  // WebAssembly can be used when a module can be compiled: V8 without its
-  // JIT has no WebAssembly object, a site's policy may forbid compiling.
+  // A browser that may not run WebAssembly has no WebAssembly object: V8
+  // without its JIT (as a browser policy that blocks the JIT runs it),
+  // Firefox with it turned off, Safari's Lockdown Mode. (Compiling a module
+  // to find out would cost the start a few milliseconds.)
   function webAssemblyWorks() {
-    try {
-      const empty = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
-      return new WebAssembly.Module(empty) instanceof WebAssembly.Module;
-    } catch {
-      return false;
-    }
+    const empty = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+    return typeof WebAssembly === 'object' && WebAssembly.validate(empty);
   }
 
   // The program's maker: the WebAssembly build, or the same program in
-  // plain JavaScript, which the page holds as text after this script (so
-  // that the usual start does not wait for it) and runs only here, once the
-  // page is read.
+  // plain JavaScript, which the page holds gzipped after this script (so
+  // that the usual start does not wait for it) and unpacks and runs only
+  // here, once the page is read.
   function programMaker() {
     if (makeProgram === null) {
       if (webAssemblyWorks()) {
@@ -72,12 +70,21 @@
             resolve();
           }
         });
-        const made = parsed.then(() => {
-          const program = document.createElement('script');
-          program.textContent = document.getElementById('program-without-webassembly').textContent;
-          document.head.appendChild(program);
-          return window.createZadaniaWithoutWebAssembly;
-        });
+        const made = parsed
+          .then(() => {
+            const packed = document.getElementById('program-without-webassembly').textContent;
+            const bytes = Uint8Array.from(atob(packed), (character) => character.charCodeAt(0));
+            const unpacked = new Blob([bytes])
+              .stream()
+              .pipeThrough(new DecompressionStream('gzip'));
+            return new Response(unpacked).text();
+          })
+          .then((source) => {
+            const program = document.createElement('script');
+            program.textContent = source;
+            document.head.appendChild(program);
+            return window.createZadaniaWithoutWebAssembly;
+          });
         makeProgram = (settings) => made.then((create) => create(settings));
       }
     }

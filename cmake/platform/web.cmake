@@ -4,9 +4,9 @@
 # the styles in one file, which works from a folder as from a web server),
 # the guide and the licence with the notices of the parts the page holds.
 # Two builds of the same program: WebAssembly, and for a browser that has
-# none or may not use it (V8 without its JIT, a policy that forbids it,
-# Lockdown Mode) the same program as plain JavaScript, which the page
-# starts only there.
+# none (V8 without its JIT, as a browser policy that blocks the JIT runs
+# it; Firefox with WebAssembly off; Lockdown Mode) the same program as
+# plain JavaScript, which the page starts only there.
 set(program_link_options
   # Standard input and the key are read from the page: a read waits for it
   # without blocking it (Asyncify), the imports that wait named in full.

@@ -34,13 +34,17 @@ for notice in "xterm.js authors" "Emscripten authors" "Rich Felker" "MIT License
 done
 page=$work/$folder/index.html
 grep -q 'createZadania' "$page" || fail "index.html does not hold the program"
-grep -q 'createZadaniaWithoutWebAssembly' "$page" ||
-    fail "index.html does not hold the program without WebAssembly"
 python3 - "$page" "$work/$folder/content-security-policy.txt" <<'CHECK' || status=1
-import base64, hashlib, re, sys
+import base64, gzip, hashlib, re, sys
 page = open(sys.argv[1], encoding="utf-8").read()
 policy = open(sys.argv[2], encoding="utf-8").read()
-scripts = re.findall(r"<script\b[^>]*>(.*?)</script>", page, re.S)
+scripts = re.findall(r"<script>(.*?)</script>", page, re.S)
+packed = re.findall(r'<script type="text/plain" id="program-without-webassembly">(.*?)</script>',
+                    page, re.S)
+fallback = gzip.decompress(base64.b64decode(packed[0])).decode() if packed else ""
+if "createZadaniaWithoutWebAssembly" not in fallback:
+    sys.exit("index.html does not hold the program without WebAssembly")
+scripts.append(fallback)
 missing = [i for i, text in enumerate(scripts)
            if "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
            not in policy]
