@@ -19,9 +19,10 @@
   const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
   const CANNOT_START =
     '\r\n[Ta przegladarka nie moze uruchomic programu. Sprobuj innej przegladarki.]';
-  // A full reset, in order after what is still being written, and then
-  // Backspace going back over a wrapped line's end (reverse wraparound).
-  const FRESH_SCREEN = '\x1bc\x1b[?45h';
+  // Backspace going back over a wrapped line's end (reverse wraparound);
+  // a full reset, in order after what is still being written, and that.
+  const REVERSE_WRAPAROUND = '\x1b[?45h';
+  const FRESH_SCREEN = `\x1bc${REVERSE_WRAPAROUND}`;
   const encoder = new TextEncoder();
   const screen = document.getElementById('terminal');
   const again = document.getElementById('again');
@@ -333,7 +334,7 @@
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(screen);
-  terminal.write(FRESH_SCREEN);
+  terminal.write(REVERSE_WRAPAROUND); // a new terminal needs no reset
   for (const text of run.shown) {
     terminal.write(text);
   }
