@@ -101,16 +101,18 @@
     }
   }
 
-  function redraw() {
-    if (run === null) {
-      return;
-    }
-    // Drawn again without announcing it: a screen reader read it once.
-    terminal.options.screenReaderMode = false;
-    terminal.write(FRESH_SCREEN);
+  // The run's screen from the start, after the opening sequence.
+  function writeShown(opening) {
+    terminal.write(opening);
     for (const text of run.shown) {
       terminal.write(text);
     }
+  }
+
+  function redraw() {
+    // Drawn again without announcing it: a screen reader read it once.
+    terminal.options.screenReaderMode = false;
+    writeShown(FRESH_SCREEN);
     terminal.write('', () => {
       terminal.options.screenReaderMode = true;
     });
@@ -334,10 +336,7 @@
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(screen);
-  terminal.write(REVERSE_WRAPAROUND); // a new terminal needs no reset
-  for (const text of run.shown) {
-    terminal.write(text);
-  }
+  writeShown(REVERSE_WRAPAROUND); // a new terminal needs no reset
   fit.fit();
   new ResizeObserver(() => fit.fit()).observe(screen);
   // A new width wraps the lines anew, the cursor's and the typed one too.

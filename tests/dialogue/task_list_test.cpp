@@ -26,8 +26,19 @@ std::set<int> catalogue_numbers() {
     return numbers;
 }
 
+constexpr bool listed_in_order() {
+    for (std::size_t i = 1; i < frontend::catalogue.size(); ++i) {
+        if (frontend::catalogue[i - 1].number >= frontend::catalogue[i].number) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(listed_in_order(),
+              "frontend/catalogue.h lists its tasks in the order of their numbers");
+
 int last_task() {
-    return *catalogue_numbers().rbegin();
+    return frontend::catalogue.back().number;
 }
 
 std::string shown(const std::set<int>& numbers) {
@@ -218,7 +229,7 @@ TEST_P(no_task_sentence, names_the_numbers_outside_the_catalogue) {
         << source_of(GetParam()) << ": the numbers past the last task are " << last_task() + 1
         << " or more";
     for (int number = 1; number < last_task(); ++number) {
-        if (catalogue_numbers().count(number) == 0) {
+        if (frontend::task_numbered(number) == nullptr) {
             EXPECT_NE(before.find(std::to_string(number) + ","), std::string::npos)
                 << source_of(GetParam()) << ": \"(" << before << "\" does not name " << number
                 << ", which selects no task";

@@ -555,6 +555,13 @@ void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds paus
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
+void expect_an_end_without_a_wait(TerminalRun& run) {
+    EXPECT_FALSE(run.settings_change_before_the_end(2s))
+        << "the terminal's settings changed during the run";
+    expect_clean_exit(run.wait_for_end(100ms));
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
 void expect_clean_exit(int status) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);

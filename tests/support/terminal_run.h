@@ -198,6 +198,10 @@ std::string no_sandbox();
 // such as qemu or valgrind starts it), or "" when they can.
 std::string no_fault_injection();
 
+// The program, which was not to wait, ends by itself at once, cleanly, and
+// the terminal's settings never changed on the way.
+void expect_an_end_without_a_wait(TerminalRun& run);
+
 Start piped(const std::string& typed);
 Start with_input_closed();
 void expect_clean_exit(int status);

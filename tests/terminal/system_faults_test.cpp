@@ -96,16 +96,14 @@ using key_wait = OnATerminal<testing::Test>;
 // put the terminal back first. It does not wait then, and leaves the
 // terminal and what was typed for the shell as they were.
 TEST_F(key_wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
-    if (!no_fault_injection().empty()) {
+    if (runs_under_a_launcher()) {
         GTEST_SKIP() << "a launcher (qemu, valgrind) needs descriptors of its own";
     }
     Start start = piped("16\n");
     start.open_file_limit = 4;
     start.typed_ahead = "ls";
     TerminalRun run(start);
-    EXPECT_FALSE(run.settings_change_before_the_end(2s))
-        << "the terminal's settings changed during the run";
-    expect_clean_exit(run.wait_for_end(100ms));
+    expect_an_end_without_a_wait(run);
     EXPECT_EQ(run.screen(), "lsPodaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
     EXPECT_EQ(run.left_for_the_shell(), "ls");
 }
@@ -118,7 +116,7 @@ TEST_F(key_wait, in_a_sandbox_that_forbids_writing_files) {
     if (!reason.empty()) {
         GTEST_SKIP() << "no sandbox: " << reason;
     }
-    if (!no_fault_injection().empty()) {
+    if (runs_under_a_launcher()) {
         GTEST_SKIP() << "a launcher (qemu, valgrind) may write files of its own";
     }
     Start start = piped("16\n");

@@ -63,21 +63,7 @@ const served = origin === 'http' ? await serve(pagePath) : null;
 const url = served ? served.url : pathToFileURL(pagePath).href;
 const browser = await driverFor(engine, { withoutWebAssembly });
 
-const state = () => browser.evaluate('window.zadania && { ...window.zadania }');
-
-async function waitFor(what, condition, limit = 10000) {
-  const deadline = Date.now() + limit;
-  for (;;) {
-    const now = await state();
-    if (now && condition(now)) {
-      return now;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`${what}: not within ${limit} ms; the page: ${JSON.stringify(now)}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-}
+const { state, waitFor } = browser;
 
 const readyForInput = (runs) => (s) => s.runs === runs && s.waiting === 'line';
 
@@ -179,6 +165,14 @@ async function accessibilityViolations(when) {
 async function wroteBeforeTheKeyWait(what, expected) {
   const now = await waitFor(what, (s) => s.waiting === 'key');
   return now.output === expected || `wrote ${JSON.stringify(now.output)}`;
+}
+
+// Types 15 and Enter: true when the program comes to its key wait having
+// written the fallback after the prompt, and nothing else.
+async function fallbackTyped() {
+  await browser.type('15');
+  await browser.press('Enter');
+  return wroteBeforeTheKeyWait('the fallback', 'Podaj numer zadania: \nzadanie nie istnieje');
 }
 
 // Typing as at a terminal in line mode, and the ends of a run.
@@ -304,12 +298,7 @@ async function checkTyping(runs) {
       await insertText('\u017c');
       const shown = await screenWhen('the letter', (text) => text.endsWith('\u017c'));
       await browser.press('Backspace');
-      await browser.type('15');
-      await browser.press('Enter');
-      const answer = await wroteBeforeTheKeyWait(
-        'the fallback',
-        'Podaj numer zadania: \nzadanie nie istnieje',
-      );
+      const answer = await fallbackTyped();
       return (
         (shown.endsWith('\n\u017c') && answer) || `the screen: ${JSON.stringify(shown)}; ${answer}`
       );
@@ -377,12 +366,7 @@ async function checkTyping(runs) {
       for (let i = 0; i < 37; i += 1) {
         await browser.press('Backspace');
       }
-      await browser.type('15');
-      await browser.press('Enter');
-      const answer = await wroteBeforeTheKeyWait(
-        'the fallback',
-        'Podaj numer zadania: \nzadanie nie istnieje',
-      );
+      const answer = await fallbackTyped();
       const prompt = 'Podaj numer zadania: \n';
       const right =
         narrow === prompt + typed && erased === prompt + typed.slice(0, 37) && wide === erased;
@@ -432,12 +416,7 @@ async function checkTyping(runs) {
         await browser.clickTerminal(); // back as a pupil comes back: by clicking it
       }
       await browser.press('Backspace'); // the Tab typed into the line
-      await browser.type('15');
-      await browser.press('Enter');
-      const answer = await wroteBeforeTheKeyWait(
-        'the fallback',
-        'Podaj numer zadania: \nzadanie nie istnieje',
-      );
+      const answer = await fallbackTyped();
       const right =
         inside.startsWith('TEXTAREA') &&
         afterTab === inside &&

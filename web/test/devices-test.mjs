@@ -28,21 +28,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const browser = await driverFor('chromium');
 const { page } = browser;
 const cdp = await page.createCDPSession();
-const state = () => page.evaluate('({ ...window.zadania })');
-
-async function waitFor(what, condition, limit = 10000) {
-  const deadline = Date.now() + limit;
-  for (;;) {
-    const now = await state();
-    if (condition(now)) {
-      return now;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`${what}: not within ${limit} ms; the page: ${JSON.stringify(now)}`);
-    }
-    await pause(10);
-  }
-}
+const { state, waitFor } = browser;
 
 // Task 8 with 3 and 4, and a digit typed and erased on the way.
 const dialogue = ['8', '\n', '3', ' ', '9', '\b', '4', '\n'];

@@ -186,12 +186,32 @@ async function webkitDriver() {
   };
 }
 
+// The page's state as it tells it (window.zadania), and a wait for it to
+// come to a condition, which fails naming what was awaited and the state.
+function withPageState(driver) {
+  const state = () => driver.evaluate('window.zadania && { ...window.zadania }');
+  async function waitFor(what, condition, limit = 10000) {
+    const deadline = Date.now() + limit;
+    for (;;) {
+      const now = await state();
+      if (now && condition(now)) {
+        return now;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`${what}: not within ${limit} ms; the page: ${JSON.stringify(now)}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }
+  return { ...driver, state, waitFor };
+}
+
 export async function driverFor(engine, options = {}) {
   if (engine === 'chromium' || engine === 'firefox') {
-    return puppeteerDriver(engine, options);
+    return withPageState(await puppeteerDriver(engine, options));
   }
   if (engine === 'webkit') {
-    return webkitDriver();
+    return withPageState(await webkitDriver());
   }
   throw new Error(`no such engine: ${engine}`);
 }
