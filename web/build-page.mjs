@@ -41,6 +41,10 @@ const parts = {
     'base64',
   ),
   PAGE_JS: script(read(join(here, 'page.js'))),
+  // The program's icon, the same drawing as the installed program's.
+  ICON_URL: `data:image/svg+xml;base64,${Buffer.from(
+    read(join(here, '..', 'packaging', 'icon', 'zadania.svg')),
+  ).toString('base64')}`,
 };
 const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
   if (!(name in parts)) {

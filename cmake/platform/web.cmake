@@ -60,7 +60,7 @@ add_custom_command(
           $<TARGET_FILE:zadania_without_webassembly> ${page} ${policy} ${PROJECT_VERSION}
   DEPENDS zadania zadania_without_webassembly ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/page.js
           ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
-          ${xterm_dir}/addon-fit/lib/addon-fit.js
+          ${xterm_dir}/addon-fit/lib/addon-fit.js ${ZADANIA_ICON_SVG}
   VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${page} ${policy})
 

@@ -1,8 +1,12 @@
 # Windows: zadania.exe, cross-compiled with mingw-w64 (cmake/mingw-w64-x86_64.cmake),
-# standalone, with a version resource; the release is a zip with the guide
-# and the licence.
+# standalone, with its icon and a version resource; the release is a zip
+# with the guide and the licence, and a Windows Installer package of the same.
 enable_language(RC)
-configure_file(packaging/version.rc.in version.rc @ONLY)
+add_icon_ico()
+set(ZADANIA_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
+configure_file(packaging/windows/version.rc.in version.rc @ONLY)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
+                            OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
 add_executable(zadania frontend/main.cpp console/key_windows.cpp
                        ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 target_link_libraries(zadania PRIVATE zadania_core)
@@ -25,3 +29,27 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME zadania-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/normalize_zip.cmake)
+
+# The Windows Installer package, beside the zip, for schools that install
+# on many PCs at once: wixl (msitools) builds it from the zip's files, at
+# the release's time under faketime (packaging/windows/make_msi.cmake).
+find_program(WIXL wixl)
+find_program(MSIBUILD msibuild)
+find_program(FAKETIME faketime)
+if(NOT WIXL OR NOT MSIBUILD OR NOT FAKETIME)
+  message(FATAL_ERROR "The Windows Installer package needs wixl, msibuild and faketime "
+                      "(Debian: wixl msitools faketime).")
+endif()
+set(msi zadania-${PROJECT_VERSION}-win64.msi)
+set(msi_files $<TARGET_FILE:zadania> ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+              ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
+set(msi_sources ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows)
+add_custom_command(
+  OUTPUT ${msi}
+  COMMAND ${CMAKE_COMMAND} -DWIXL=${WIXL} -DMSIBUILD=${MSIBUILD} -DFAKETIME=${FAKETIME}
+          -DWXS=${msi_sources}/zadania.wxs "-DFILES=${msi_files}" -DVERSION=${PROJECT_VERSION}
+          "-DSUMMARY=${ZADANIA_SUMMARY}" -DEPOCH=${ZADANIA_RELEASE_EPOCH}
+          -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${msi} -P ${msi_sources}/make_msi.cmake
+  DEPENDS zadania ${msi_files} ${msi_sources}/zadania.wxs ${msi_sources}/make_msi.cmake
+  VERBATIM)
+add_custom_target(msi ALL DEPENDS ${msi})

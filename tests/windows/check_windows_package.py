@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the Windows zip with cpack and reads it back: the three files it
 holds, the licence with CR LF line ends, the user's guide for Windows
-(README.txt), and the version resource of the zadania.exe inside it.
+(README.txt), and the version resource and the icon of the zadania.exe inside it.
 
 Arguments: the Windows build directory, the source directory, the version."""
 import subprocess
@@ -59,6 +59,11 @@ def check(zip_path, source_dir, version):
             failures.append(f"{key} is {strings.get(key)!r}, expected {value!r}")
     if not strings.get("FileDescription"):
         failures.append("no FileDescription")
+    # The icon that Explorer, the taskbar and the Start menu show.
+    resource_types = {entry.id for entry in executable.DIRECTORY_ENTRY_RESOURCE.entries}
+    for kind in ("RT_ICON", "RT_GROUP_ICON"):
+        if pefile.RESOURCE_TYPE[kind] not in resource_types:
+            failures.append(f"zadania.exe has no {kind} resource")
     fixed = executable.VS_FIXEDFILEINFO[0]
     numbers = [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF, fixed.FileVersionLS >> 16]
     if ".".join(map(str, numbers)) != version:

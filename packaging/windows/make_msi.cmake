@@ -1,0 +1,45 @@
+# Makes the Windows Installer package with wixl from the files of the
+# Windows zip, so that two builds of one commit give the same file: the
+# files carry the release's time, the product code is derived from the
+# version (each version its own, as an upgrade needs) and the package code
+# from the contents, and wixl and msibuild run at the release's time, which
+# the summary's dates take.
+# Run with cmake -P, with -D: WIXL, MSIBUILD, FAKETIME, WXS, FILES (the
+# files to install, ;-separated, with zadania.ico), VERSION, SUMMARY, EPOCH
+# (the release's time, seconds since 1970), OUTPUT.
+foreach(variable WIXL MSIBUILD FAKETIME WXS FILES VERSION SUMMARY EPOCH OUTPUT)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "make_msi.cmake needs -D${variable}=")
+  endif()
+endforeach()
+get_filename_component(output "${OUTPUT}" ABSOLUTE)
+set(stage "${output}.files")
+file(REMOVE_RECURSE "${stage}")
+file(MAKE_DIRECTORY "${stage}")
+file(COPY ${FILES} "${WXS}" DESTINATION "${stage}")
+set(contents "${VERSION}")
+foreach(file IN LISTS FILES WXS)
+  get_filename_component(name "${file}" NAME)
+  file(SHA256 "${stage}/${name}" hash)
+  string(APPEND contents " ${name} ${hash}")
+  execute_process(COMMAND touch -d @${EPOCH} "${stage}/${name}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+set(upgrade_code a0bb9c35-9482-4915-8b2c-32340fe03864)  # the one in zadania.wxs
+string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYPE SHA1 UPPER)
+string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${contents}" TYPE SHA1 UPPER)
+set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
+string(TIMESTAMP release_time "%Y-%m-%d %H:%M:%S" UTC)
+# faketime -f without @: the clock stands still at the release's time.
+set(at_release_time ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${release_time}")
+get_filename_component(wxs_name "${WXS}" NAME)
+execute_process(COMMAND ${at_release_time} ${WIXL} --arch x64 -D Version=${VERSION}
+                        -D ProductCode=${product_code} "-D" "Summary=${SUMMARY}"
+                        --output "${output}" ${wxs_name}
+                WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
+# wixl makes a new package code each time; msibuild sets it, keeping the
+# summary's other fields as wixl wrote them.
+execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}" -s "zadania ${VERSION}"
+                        "the zadania developers" "x64;1033" "{${package_code}}"
+                COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE_RECURSE "${stage}")
