@@ -2,7 +2,8 @@
 # way to start the program on that platform (windows, linux for the
 # standalone download, installed for an installed program), how it ends
 # there, the command its examples show, NaN as that platform writes it and
-# the name of the licence's file there.
+# the name of the licence's file there (for an installed program, left for
+# the install to fill in).
 function(write_if_changed path content)
   set(old_content "")
   if(EXISTS ${path})
@@ -32,8 +33,10 @@ typed)")
     if(platform STREQUAL "linux")
       set(ZADANIA_GUIDE_COMMAND "./zadania")
       set(ZADANIA_GUIDE_NAN "-nan")
-    elseif(ZADANIA_DEBIAN_PACKAGE)
-      set(ZADANIA_GUIDE_LICENCE "the file copyright in this folder")
+    else()
+      # Where the licence is installed is known when installing: the
+      # install fills it in (cmake/install_documents.cmake.in).
+      set(ZADANIA_GUIDE_LICENCE "@ZADANIA_GUIDE_LICENCE@")
     endif()
   endif()
   set(guide "")

@@ -5,10 +5,11 @@
 # as root, the second time as another user (nobody); then checks that the
 # release artifacts come out byte for byte the same: the default program,
 # the standalone Linux tar.gz, the Debian package, zadania.exe, the
-# Windows zip, and the web edition's index.html and zip. On a difference it
-# shows what differs (with diffoscope when it is installed). The Windows
-# artifacts are left out when mingw-w64 is missing, the web's when
-# Emscripten or the page's npm packages (web/node_modules) are.
+# Windows zip and Installer package, and the web edition's index.html and
+# zip. On a difference it shows what differs (with diffoscope when it is
+# installed). The Windows artifacts are left out when mingw-w64 is missing,
+# the web's when Emscripten or the page's npm packages (web/node_modules)
+# are.
 set -euo pipefail
 source_repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -19,7 +20,8 @@ windows=false
 export windows
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     windows=true
-    artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip)
+    artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip
+                build-windows/zadania-*-win64.msi)
 fi
 
 web=false

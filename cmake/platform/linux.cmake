@@ -49,11 +49,29 @@ set(ZADANIA_INSTALLED_GUIDE "@ZADANIA_INSTALLED_GUIDE@")
 configure_file(doc/zadania.1.in zadania.1.in @ONLY)
 set(ZADANIA_INSTALLED_GUIDE ${CMAKE_INSTALL_FULL_DOCDIR}/README.txt)
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/zadania.1.in zadania.1 @ONLY)
-configure_file(packaging/changelog.in changelog @ONLY)
 
-# Installed: the program, its manual page, the guide and the licence; the
-# Debian package has the licence in Debian's machine-readable form and a
-# changelog instead.
+# The changelog of the Debian package and the releases of the AppStream
+# metadata, both made from CHANGELOG.md.
+include(cmake/changelog.cmake)
+read_changelog(debian_changelog ZADANIA_APPSTREAM_RELEASES)
+write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/changelog "${debian_changelog}")
+
+# The licence's place, chosen by whoever builds: the documentation folder
+# (the default), another folder (Fedora's and Arch's share/licenses/zadania),
+# or none, for a distribution that keeps the licence its own way (Debian's
+# copyright file). The installed guide names the file where it is.
+if(ZADANIA_DEBIAN_PACKAGE)
+  set(default_licence_dir "")  # the package's copyright file holds it
+else()
+  set(default_licence_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+set(ZADANIA_LICENSE_DIR "${default_licence_dir}" CACHE STRING
+    "Where the install puts LICENSE: a folder under the prefix or an absolute one; empty: not installed")
+
+# Installed: the program, its manual page, the guide, the changelog and the
+# licence; the menu entry, its icon and the AppStream metadata. The Debian
+# package has the licence in Debian's machine-readable form and the
+# changelog in Debian's.
 install(TARGETS zadania RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (--strip, the packages) also drops the compiler's
 # notes, as Debian's dh_strip does.
@@ -61,7 +79,8 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zadania\")
 endif()")
-make_guide(installed ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+# The guide's template: the install fills in where the licence is.
+make_guide(installed ${CMAKE_CURRENT_BINARY_DIR}/README.txt.in)
 # gzip -n keeps the file's name and time out of the archive.
 find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT changelog.gz
@@ -69,17 +88,43 @@ add_custom_command(OUTPUT changelog.gz
                    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
                    VERBATIM)
 add_custom_target(compressed_documents ALL DEPENDS changelog.gz)
-configure_file(cmake/install_manual_page.cmake.in install_manual_page.cmake @ONLY)
-install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_manual_page.cmake)
-# The guide stays under 4 KB, above which Debian's policy wants documents
-# compressed (the package check holds it to that).
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual page and the guide, written for the prefix the install puts
+# them under. The guide stays under 4 KB, above which Debian's policy wants
+# documents compressed (the package check holds it to that).
+configure_file(cmake/install_documents.cmake.in install_documents.cmake @ONLY)
+install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_documents.cmake)
 if(ZADANIA_DEBIAN_PACKAGE)
   install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+if(NOT ZADANIA_LICENSE_DIR STREQUAL "")
+  install(FILES LICENSE DESTINATION ${ZADANIA_LICENSE_DIR})
+endif()
+
+# The menu entry (a terminal program, under Education and Math), the icon
+# it shows in the sizes menus look for, and what a software centre shows.
+set(icon_sizes 48 64 128 256)
+foreach(size IN LISTS icon_sizes)
+  add_icon_png(${size})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zadania.png)
+endforeach()
+list(TRANSFORM icon_sizes REPLACE "(.+)" "zadania-\\1.png" OUTPUT_VARIABLE icon_files)
+add_custom_target(icons ALL DEPENDS ${icon_files})
+install(FILES ${ZADANIA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(ZADANIA_APP_ID invalid.zadania.zadania)
+install(FILES packaging/linux/${ZADANIA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+string(SUBSTRING "${ZADANIA_SUMMARY}" 0 1 first_letter)
+string(TOUPPER "${first_letter}" first_letter)
+string(SUBSTRING "${ZADANIA_SUMMARY}" 1 -1 rest)
+set(ZADANIA_APPSTREAM_SUMMARY "${first_letter}${rest}")
+string(REPLACE "\n" " " ZADANIA_APPSTREAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+configure_file(packaging/linux/${ZADANIA_APP_ID}.metainfo.xml.in ${ZADANIA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The standalone Linux download: one folder zadania-VERSION/ with the
 # static, stripped program, its manual page, the guide and the licence,

@@ -36,7 +36,7 @@ Source: zadania
 Section: education
 Priority: optional
 Maintainer: zadania developers <developers@zadania.invalid>
-Build-Depends: debhelper-compat (= 13), cmake, googletest, libgtest-dev
+Build-Depends: debhelper-compat (= 13), cmake, googletest, libgtest-dev, librsvg2-bin
 Standards-Version: 4.6.2
 Rules-Requires-Root: no
 
@@ -53,9 +53,9 @@ zadania ($version) unstable; urgency=medium
 
  -- zadania developers <developers@zadania.invalid>  $(date -R -u -d @"${SOURCE_DATE_EPOCH:-0}")
 CHANGELOG
-# The licence is in debian/copyright; the upstream LICENSE is not installed twice.
+# The licence is in debian/copyright: the upstream LICENSE is not installed.
 printf '%s\n' '#!/usr/bin/make -f' '%:' $'\tdh $@ --buildsystem=cmake' \
-    'execute_after_dh_auto_install:' $'\trm debian/zadania/usr/share/doc/zadania/LICENSE' \
+    'override_dh_auto_configure:' $'\tdh_auto_configure -- -DZADANIA_LICENSE_DIR=' \
     > "$tree/debian/rules"
 chmod +x "$tree/debian/rules"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build under a fresh prefix and checks what lands there: the
 # program (which runs), its manual page (compressed, with no name or time in
-# it), the user's guide and the licence; Debian's copyright file and
-# changelog belong to the Debian package alone.
+# it), the user's guide, the changelog and the licence, the menu entry, its
+# icons and the AppStream metadata; Debian's copyright file and changelog
+# belong to the Debian package alone.
 set -euo pipefail
 build=$1
 version=$2
@@ -13,10 +14,20 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 status=0
 installed=$(cd "$prefix" && find . -type f | sort)
 if [ "$debian_package" = ON ]; then
-    expected=$'./bin/zadania\n./share/doc/zadania/README.txt\n./share/doc/zadania/changelog.gz\n./share/doc/zadania/copyright\n./share/man/man1/zadania.1.gz'
+    documents=$'./share/doc/zadania/README.txt\n./share/doc/zadania/changelog.gz\n./share/doc/zadania/copyright'
 else
-    expected=$'./bin/zadania\n./share/doc/zadania/LICENSE\n./share/doc/zadania/README.txt\n./share/man/man1/zadania.1.gz'
+    documents=$'./share/doc/zadania/CHANGELOG.md\n./share/doc/zadania/LICENSE\n./share/doc/zadania/README.txt'
 fi
+expected="./bin/zadania
+./share/applications/invalid.zadania.zadania.desktop
+$documents
+./share/icons/hicolor/128x128/apps/zadania.png
+./share/icons/hicolor/256x256/apps/zadania.png
+./share/icons/hicolor/48x48/apps/zadania.png
+./share/icons/hicolor/64x64/apps/zadania.png
+./share/icons/hicolor/scalable/apps/zadania.svg
+./share/man/man1/zadania.1.gz
+./share/metainfo/invalid.zadania.zadania.metainfo.xml"
 [ "$installed" = "$expected" ] || { echo "installed:"$'\n'"$installed" >&2; exit 1; }
 python3 "$(dirname "$0")/../support/check_guide.py" "$prefix/share/doc/zadania/README.txt" installed \
     "$version" >/dev/null || status=1
@@ -32,5 +43,5 @@ if [ "$answer" != $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ]; then
     echo "the installed program answered: $answer" >&2
     exit 1
 fi
-[ $status -eq 0 ] && echo "installed: bin/zadania, its manual page, README.txt, LICENSE"
+[ $status -eq 0 ] && echo "installed: bin/zadania, its manual page, the documents, the menu entry"
 exit $status

@@ -42,10 +42,17 @@ done <<< "$description"
 contents=$(dpkg-deb -c "$package")
 files=$(awk '$1 !~ /^d/ {print $6}' <<< "$contents" | sort)
 expected_files="./usr/bin/zadania
+./usr/share/applications/invalid.zadania.zadania.desktop
 ./usr/share/doc/zadania/README.txt
 ./usr/share/doc/zadania/changelog.gz
 ./usr/share/doc/zadania/copyright
-./usr/share/man/man1/zadania.1.gz"
+./usr/share/icons/hicolor/128x128/apps/zadania.png
+./usr/share/icons/hicolor/256x256/apps/zadania.png
+./usr/share/icons/hicolor/48x48/apps/zadania.png
+./usr/share/icons/hicolor/64x64/apps/zadania.png
+./usr/share/icons/hicolor/scalable/apps/zadania.svg
+./usr/share/man/man1/zadania.1.gz
+./usr/share/metainfo/invalid.zadania.zadania.metainfo.xml"
 [ "$files" = "$expected_files" ] || fail "the package holds:"$'\n'"$files"
 uncompressed=$(grep -E ' ./usr/share/(man/man1/zadania\.1|doc/zadania/changelog)$' <<< "$contents" || true)
 [ -z "$uncompressed" ] || fail "uncompressed in the package: $uncompressed"
@@ -65,12 +72,15 @@ answer=$(setsid "$program" <<< $'8\n3 4')
     fail "the packaged program answered: $answer"
 
 # The manual page carries the version; the changelog's first entry is this
-# version's; the copyright file is in the machine-readable format.
+# version's, made from CHANGELOG.md; the copyright file is in the
+# machine-readable format.
 manual=$(gzip -dc "$unpacked/usr/share/man/man1/zadania.1.gz")
 [[ $(head -n 1 <<< "$manual") == *"\"zadania $version\""* ]] || fail "the manual page's footer lacks the version"
 grep -qxF '.I /usr/share/doc/zadania/README.txt' <<< "$manual" || fail "the manual page does not name the installed guide"
 changelog=$(gzip -dc "$unpacked/usr/share/doc/zadania/changelog.gz")
 [[ $(head -n 1 <<< "$changelog") == "zadania ($version) "* ]] || fail "the changelog does not start with $version"
+first_change=$(sed -n 's/^- //p' "$(dirname "$0")/../../CHANGELOG.md" | head -n 1)
+grep -qF "  * $first_change" <<< "$changelog" || fail "the changelog does not hold CHANGELOG.md's first change"
 copyright=$unpacked/usr/share/doc/zadania/copyright
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
     fail "the copyright file is not in the machine-readable format"
