@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the tracked sources as a distribution does: a minimal debian/ of
+# Builds the source release as a distribution does: a minimal debian/ of
 # debhelper's cmake build system, with no option of the project's, built by
 # dpkg-buildpackage with Debian's flags. lintian (pedantic, informational and
 # experimental tags) and blhc (the build log's hardening check) must find
@@ -24,12 +24,21 @@ if [ "$host_arch" != "$(dpkg --print-architecture)" ]; then
 fi
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+# The source release, as a distribution takes it for its upstream tarball
+# (here of the tracked files as they are now, committed or not); from a
+# tree that is no git checkout, its files without the build folders.
 tree=$work/zadania-$version
-mkdir "$tree"
-"$(dirname "$0")/copy_sources.sh" "$source_dir" "$tree"
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+    "$source_dir/packaging/make_source_release.sh" "$source_dir" "$work/zadania_$version.orig.tar.gz" \
+        "$version" working-tree >/dev/null
+    tar -C "$work" -xzf "$work/zadania_$version.orig.tar.gz"
+else
+    mkdir "$tree"
+    "$(dirname "$0")/copy_sources.sh" "$source_dir" "$tree"
+fi
 
 mkdir -p "$tree/debian/source"
-echo '3.0 (native)' > "$tree/debian/source/format"
+echo '3.0 (quilt)' > "$tree/debian/source/format"
 cp "$tree/packaging/copyright" "$tree/debian/copyright"
 cat > "$tree/debian/control" <<CONTROL
 Source: zadania
@@ -47,12 +56,15 @@ Description: $summary
 $long_description
 CONTROL
 cat > "$tree/debian/changelog" <<CHANGELOG
-zadania ($version) unstable; urgency=medium
+zadania ($version-1) unstable; urgency=medium
 
   * Built from the upstream source.
 
  -- zadania developers <developers@zadania.invalid>  $(date -R -u -d @"${SOURCE_DATE_EPOCH:-0}")
 CHANGELOG
+# A first upload would close its ITP bug; this one is built to be checked,
+# not uploaded.
+echo 'zadania: initial-upload-closes-no-bugs' > "$tree/debian/zadania.lintian-overrides"
 # The licence is in debian/copyright: the upstream LICENSE is not installed.
 printf '%s\n' '#!/usr/bin/make -f' '%:' $'\tdh $@ --buildsystem=cmake' \
     'override_dh_auto_configure:' $'\tdh_auto_configure -- -DZADANIA_LICENSE_DIR=' \
@@ -71,12 +83,16 @@ if ! (cd "$tree" && dpkg-buildpackage -us -uc "${build_options[@]}") >> "$log" 2
     exit 1
 fi
 status=0
-package=$work/zadania_${version}_$host_arch.deb
+package=$work/zadania_${version}-1_$host_arch.deb
 lintian_report=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 || true)
 tags=$(grep -E '^[EWIPXCO]: ' <<< "$lintian_report" || true)
 [ -z "$tags" ] || { echo "lintian:"; echo "$tags"; status=1; }
 blhc_report=$(blhc --all "$log" 2>&1) || true
 [ -z "$blhc_report" ] || { echo "blhc:"; echo "$blhc_report"; status=1; }
+# The upstream changelog is CHANGELOG.md, the Debian one the package's own.
+changelog=$(dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/zadania/changelog.gz | gzip -dc)
+[ "$changelog" = "$(cat "$tree/CHANGELOG.md")" ] ||
+    { echo "the package's upstream changelog is not CHANGELOG.md" >&2; status=1; }
 answer=$(dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/zadania > "$work/zadania" &&
          chmod +x "$work/zadania" && setsid "${run_on_host[@]}" "$work/zadania" <<< '11')
 [ "$answer" = $'Podaj numer zadania: \nKoszt przejazdu to 8.58zl' ] ||

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes the source release, zadania-VERSION.tar.gz: the files git tracks
+# and nothing else, under zadania-VERSION/, each with the commit's time,
+# owner root and modes 644 or 755, compressed without a name or a time, so
+# that one commit gives the same file wherever it is made. A release is of
+# a commit: changes not committed are refused, unless "working-tree" is
+# given (the tests build what is being worked on; the file then carries
+# the time it was made).
+# Arguments: the source directory, the file to write, the version,
+# [working-tree].
+set -euo pipefail
+source_dir=$1
+output=$2
+version=$3
+mode=${4:-release}
+if ! git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+    echo "The source release is made from a git checkout of zadania, and $source_dir is none." >&2
+    exit 1
+fi
+commit=HEAD
+if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
+    if [ "$mode" != working-tree ]; then
+        echo "The tracked files have changes that are not committed: commit them first." >&2
+        exit 1
+    fi
+    commit=$(git -C "$source_dir" stash create)  # a commit of the working tree, changing nothing
+fi
+git -C "$source_dir" -c tar.umask=022 archive --format=tar --prefix="zadania-$version/" "$commit" |
+    gzip -9n > "$output.partial"
+mv "$output.partial" "$output"
+echo "$output"
