@@ -13,6 +13,9 @@ set -u
 wine=$1
 wineserver=$2
 log=$3
+# A server that an interrupted run of the suite left running (its cleanup
+# test never ran) would keep -w waiting: it is stopped first.
+"$wineserver" -k >/dev/null 2>&1 || true
 if ! { "$wine" wineboot --init >"$log" 2>&1 && "$wineserver" -w && "$wineserver" -p >>"$log" 2>&1; }; then
     cat "$log"
     exit 1
