@@ -3,8 +3,8 @@
 # zadania-VERSION-web/ with index.html, the guide, the licence with the
 # notices of what the page holds and the Content-Security-Policy for a site;
 # the page holds the program (also without WebAssembly) and the terminal,
-# and names no script or style to fetch; the policy names each of its
-# scripts by its hash.
+# and the program's icon, and names no script or style to fetch; the
+# policy names each of its scripts by its hash.
 # Arguments: the web build, the source directory, the version.
 set -euo pipefail
 build=$1
@@ -52,6 +52,9 @@ if not scripts or missing or "'wasm-unsafe-eval'" not in policy:
     sys.exit("content-security-policy.txt does not allow scripts %s of %d, or WebAssembly: %s"
              % (missing, len(scripts), policy))
 CHECK
+icon="data:image/svg+xml;base64,$(base64 -w0 "$source_dir/packaging/icon/zadania.svg")"
+grep -qF "<link rel=\"icon\" type=\"image/svg+xml\" href=\"$icon\">" "$page" ||
+    fail "index.html's icon is not packaging/icon/zadania.svg"
 grep -q 'class="xterm' "$page" || grep -q 'xterm-helper-textarea' "$page" || fail "index.html does not hold xterm.js"
 if grep -Eq '<(script|link)[^>]* (src|href)="[^d#]' "$page"; then
     fail "index.html loads a script or a style from elsewhere: $(grep -Eo '<(script|link)[^>]* (src|href)="[^"]*"' "$page" | head -3)"
