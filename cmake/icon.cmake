@@ -4,9 +4,16 @@
 # (icotool).
 set(ZADANIA_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/icon/zadania.svg)
 
+function(find_icon_tool variable name debian_package)
+  find_program(${variable} ${name})
+  if(NOT ${variable})
+    message(FATAL_ERROR "The icon is made with ${name}: install it (Debian: ${debian_package}).")
+  endif()
+endfunction()
+
 # zadania-<size>.png in the build folder, <size> pixels square.
 function(add_icon_png size)
-  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  find_icon_tool(RSVG_CONVERT rsvg-convert librsvg2-bin)
   add_custom_command(OUTPUT zadania-${size}.png
                      COMMAND ${RSVG_CONVERT} --width=${size} --height=${size}
                              --output=zadania-${size}.png ${ZADANIA_ICON_SVG}
@@ -17,7 +24,7 @@ endfunction()
 # zadania.ico: 16, 32 and 48 pixels for lists and the title bar, 256 (kept
 # as PNG, as Windows expects at that size) for large icons.
 function(add_icon_ico)
-  find_program(ICOTOOL icotool REQUIRED)
+  find_icon_tool(ICOTOOL icotool icoutils)
   foreach(size 16 32 48 256)
     add_icon_png(${size})
   endforeach()
