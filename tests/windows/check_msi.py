@@ -187,6 +187,11 @@ def main():
                 answer = run.stdout
                 check(answer == b"Podaj numer zadania: \r\nKoszt przejazdu to 8.58zl",
                       f"the shortcut's program answered {answer!r} (status {run.returncode})")
+            # The export sees what an install writes, so that the same count
+            # after the uninstall means that nothing is left.
+            registry_installed = wine.registry_text(work / "installed.reg").lower().count("zadania")
+            check(registry_installed > registry_before,
+                  f"the registry export does not show the install ({registry_installed} mentions)")
             entries = wine.uninstall_entries()
             check(len(entries) == 1, f"installed programs' entries: {list(entries)}")
             for values in entries.values():
