@@ -105,13 +105,13 @@ endif()
 
 # The menu entry (a terminal program, under Education and Math), the icon
 # it shows in the sizes menus look for, and what a software centre shows.
-set(icon_sizes 48 64 128 256)
-foreach(size IN LISTS icon_sizes)
+set(icon_files "")
+foreach(size 48 64 128 256)
   add_icon_png(${size})
+  list(APPEND icon_files zadania-${size}.png)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zadania.png)
 endforeach()
-list(TRANSFORM icon_sizes REPLACE "(.+)" "zadania-\\1.png" OUTPUT_VARIABLE icon_files)
 add_custom_target(icons ALL DEPENDS ${icon_files})
 install(FILES ${ZADANIA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 set(ZADANIA_APP_ID invalid.zadania.zadania)

@@ -25,7 +25,9 @@ foreach(file IN LISTS FILES WXS)
   execute_process(COMMAND touch -d @${EPOCH} "${stage}/${name}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-set(upgrade_code a0bb9c35-9482-4915-8b2c-32340fe03864)  # the one in zadania.wxs
+# The upgrade code is the same for every version: a newer package replaces
+# an older one, and an older one is refused over a newer.
+set(upgrade_code a0bb9c35-9482-4915-8b2c-32340fe03864)
 string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYPE SHA1 UPPER)
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${contents}" TYPE SHA1 UPPER)
 set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
@@ -34,7 +36,8 @@ string(TIMESTAMP release_time "%Y-%m-%d %H:%M:%S" UTC)
 set(at_release_time ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${release_time}")
 get_filename_component(wxs_name "${WXS}" NAME)
 execute_process(COMMAND ${at_release_time} ${WIXL} --arch x64 -D Version=${VERSION}
-                        -D ProductCode=${product_code} "-D" "Summary=${SUMMARY}"
+                        -D UpgradeCode=${upgrade_code} -D ProductCode=${product_code}
+                        -D "Summary=${SUMMARY}"
                         --output "${output}" ${wxs_name}
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
 # wixl makes a new package code each time; msibuild sets it, keeping the

@@ -2,10 +2,12 @@
 # The licence's place, as each distribution chooses it when configuring
 # (ZADANIA_LICENSE_DIR), installed as its packaging installs: the file is
 # where that way puts it and nowhere else, and the installed guide names it
-# there. Arguments: the source directory, a build directory of the test's own.
+# there. Arguments: the source directory, a build directory of the test's
+# own, the version.
 set -euo pipefail
 source_dir=$1
 build=$2
+version=$3
 cmake -S "$source_dir" -B "$build" -DBUILD_TESTING=OFF -U ZADANIA_LICENSE_DIR >/dev/null
 cmake --build "$build" --parallel >/dev/null
 work=$(mktemp -d)
@@ -36,8 +38,8 @@ while IFS='|' read -r way dir prefix destdir licence says; do
     [[ $guide == *"MIT licence: see $says. "* ]] ||
         { echo "$way: the guide does not say 'see $says': ${guide##*MIT licence}" >&2; status=1; }
     python3 "$source_dir/tests/support/check_guide.py" "$installed/share/doc/zadania/README.txt" \
-        installed "$(sed -n 's/^project(zadania VERSION \([^ ]*\).*/\1/p' "$source_dir/CMakeLists.txt")" \
-        >/dev/null || { echo "$way: the guide is not the installed program's" >&2; status=1; }
+        installed "$version" >/dev/null ||
+        { echo "$way: the guide is not the installed program's" >&2; status=1; }
     [ $status -ne 0 ] || echo "$way: ${expected:-no licence file}; the guide says: see $says"
 done <<'WAYS'
 default (the documentation folder)|-|@|no|share/doc/zadania/LICENSE|the file LICENSE in this folder

@@ -79,7 +79,7 @@ def shortcut_target(lnk):
     if flags & 0x2:  # HasLinkInfo
         size, _, _, _, base_path_offset = struct.unpack_from("<5I", data, offset)
         start = offset + base_path_offset
-        target = data[start:data.index(b"\0", start)].decode("mbcs" if os.name == "nt" else "latin-1")
+        target = data[start:data.index(b"\0", start)].decode("latin-1")
         offset += size
     strings = {}
     unicode = flags & 0x80
