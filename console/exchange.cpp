@@ -1,5 +1,6 @@
 #include "console/exchange.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cfloat>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "console/streams.h"
 
 namespace console {
 namespace {
@@ -22,55 +25,66 @@ bool is_space(int c) {
 
 }  // namespace
 
-// The characters of one number as they are read, of any length: in the
-// object itself up to its inline size, beyond that in memory from malloc.
-// It has no destructor, so that no call around it needs a cleanup on the
-// way of an exception: its owner calls release() once, on every path.
+// One number as it is read, in memory of a fixed size however long it is:
+// its sign, its first significant digits, whether any later digit is not
+// zero, and where its decimal point falls. A double is rounded correctly
+// from the first 768 significant digits of a decimal and whether a later
+// one is not zero, so strtod gives the same double for this short form as
+// for the whole text; a task number is out of range after ten digits.
 struct Exchange::NumberText {
-    std::array<char, 64> inline_bytes{};
-    char* bytes = inline_bytes.data();
-    std::size_t size = 0;
-    std::size_t capacity = inline_bytes.size();
-    bool out_of_memory = false;
+    static constexpr std::size_t kept_digits = 800;
+    // Any exponent beyond this gives infinity or zero, as the whole one does.
+    static constexpr long long exponent_limit = 1'000'000'000'000;
 
-    // Once memory has run out the number cannot be read, and the rest of
-    // its characters are only taken from the input: no allocation is tried
-    // again for each of them.
-    void append(char c) {
-        if (out_of_memory) {
+    char sign = '+';
+    std::array<char, kept_digits> digits{};
+    std::size_t digit_count = 0;
+    bool later_digit_not_zero = false;
+    bool found_digit = false;  // a digit of the number, a leading zero too
+    // The number is 0.DIGITS times ten to the power of this, before its exponent.
+    long long point_place = 0;
+    bool found_point = false;
+    bool found_exponent = false;
+    bool found_exponent_digit = false;
+    bool exponent_negative = false;
+    long long exponent = 0;
+
+    void take_digit(char digit) {
+        found_digit = true;
+        if (digit == '0' && digit_count == 0) {
+            point_place -= found_point ? 1 : 0;  // a zero after the point and before any digit
             return;
         }
-        if (size + 2 > capacity && !grow()) {
-            out_of_memory = true;
+        point_place += found_point ? 0 : 1;
+        if (digit_count < digits.size()) {
+            digits[digit_count++] = digit;
+        } else if (digit != '0') {
+            later_digit_not_zero = true;
+        }
+    }
+
+    void take_exponent_digit(char digit) {
+        found_exponent_digit = true;
+        exponent = std::min(exponent * 10 + (digit - '0'), exponent_limit);
+    }
+
+    // A number is complete with a digit, and with a digit in its exponent if it has one.
+    [[nodiscard]] bool complete() const {
+        return found_digit && (!found_exponent || found_exponent_digit);
+    }
+
+    // The number in the short form, for strtod: "-0.DIGITS1e-5".
+    void write_for_strtod(std::array<char, kept_digits + 32>& text) const {
+        if (digit_count == 0) {
+            std::snprintf(text.data(), text.size(), "%c0", sign);
             return;
         }
-        bytes[size++] = c;
-        bytes[size] = '\0';
-    }
-
-    [[nodiscard]] bool empty() const { return size == 0; }
-    [[nodiscard]] const char* c_str() const { return bytes; }
-
-    void release() {
-        if (bytes != inline_bytes.data()) {
-            std::free(bytes);
-        }
-    }
-
-  private:
-    bool grow() {
-        const std::size_t larger = capacity * 2;
-        char* moved = static_cast<char*>(
-            std::realloc(bytes == inline_bytes.data() ? nullptr : bytes, larger));
-        if (moved == nullptr) {
-            return false;
-        }
-        if (bytes == inline_bytes.data()) {
-            std::memcpy(moved, inline_bytes.data(), size + 1);
-        }
-        bytes = moved;
-        capacity = larger;
-        return true;
+        constexpr long long place_limit = 100'000;  // far beyond the range of a double
+        const long long place = std::clamp(point_place + (exponent_negative ? -exponent : exponent),
+                                           -place_limit, place_limit);
+        std::snprintf(text.data(), text.size(), "%c0.%.*s%se%lld", sign,
+                      static_cast<int>(digit_count), digits.data(), later_digit_not_zero ? "1" : "",
+                      place);
     }
 };
 
@@ -79,16 +93,16 @@ double Exchange::read_quantity() {
     if (!skip_white_space()) {
         return 0.0;
     }
-    NumberText text;
-    take_number_text(false, text);
-    char* end = nullptr;
-    const double quantity = std::strtod(text.c_str(), &end);
-    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory;
-    text.release();
-    if (!complete) {  // a lone sign or point, an exponent without digits
+    NumberText number;
+    take_number_text(false, number);
+    if (!number.complete() ||
+        read_error_ != 0) {  // a lone sign or point, an exponent without digits
         reads_fail_ = true;
         return 0.0;
     }
+    std::array<char, NumberText::kept_digits + 32> text{};
+    number.write_for_strtod(text);
+    const double quantity = std::strtod(text.data(), nullptr);
     if (std::isinf(quantity)) {  // beyond the range of a double
         reads_fail_ = true;
         return quantity > 0 ? DBL_MAX : -DBL_MAX;
@@ -101,27 +115,53 @@ int Exchange::read_task_number() {
     if (!skip_white_space()) {
         return 0;
     }
-    NumberText text;
-    take_number_text(true, text);
-    char* end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(text.c_str(), &end, 10);
-    const bool complete = !text.empty() && *end == '\0' && !text.out_of_memory && errno != ERANGE;
-    text.release();  // after errno is read: free() need not keep it
-    if (!complete || number < INT_MIN || number > INT_MAX) {
+    NumberText number;
+    take_number_text(true, number);
+    constexpr std::size_t most_digits = 10;  // INT_MAX is 2147483647
+    if (!number.complete() || read_error_ != 0 || number.digit_count > most_digits) {
         reads_fail_ = true;
         return 0;
     }
-    return static_cast<int>(number);
+    long long magnitude = 0;
+    for (std::size_t i = 0; i < number.digit_count; ++i) {
+        magnitude = magnitude * 10 + (number.digits[i] - '0');
+    }
+    const long long value = number.sign == '-' ? -magnitude : magnitude;
+    if (value < INT_MIN || value > INT_MAX) {
+        reads_fail_ = true;
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+// A read that fails because the input is set not to block and has nothing
+// yet waits until it has; any other failure ends the dialogue.
+int Exchange::next_character() {
+    for (;;) {
+        errno = 0;
+        const int c = std::getc(in_);
+        if (c != EOF || std::ferror(in_) == 0) {
+            return c;
+        }
+        const int error = errno != 0 ? errno : EIO;
+        if (error == EBADF) {
+            return EOF;  // no standard input at all (`zadania <&-`): nothing to read
+        }
+        if (!wait_to_read_again(in_, error)) {
+            read_error_ = error;
+            return EOF;
+        }
+        std::clearerr(in_);
+    }
 }
 
 bool Exchange::skip_white_space() {
     if (reads_fail_) {
         return false;
     }
-    int c = std::getc(in_);
+    int c = next_character();
     while (is_space(c)) {
-        c = std::getc(in_);
+        c = next_character();
     }
     if (c == EOF) {  // the end of the input, or an input that cannot be read
         reads_fail_ = true;
@@ -135,32 +175,33 @@ bool Exchange::skip_white_space() {
 // digits; for a quantity also one decimal point (not after the exponent) and
 // an exponent mark after at least one digit, with its own optional sign.
 // Meeting the end of the input makes every later read fail.
-void Exchange::take_number_text(bool integer, NumberText& text) {
-    int c = std::getc(in_);
+void Exchange::take_number_text(bool integer, NumberText& number) {
+    int c = next_character();
     if (c == '+' || c == '-') {
-        text.append(static_cast<char>(c));
-        c = std::getc(in_);
+        number.sign = static_cast<char>(c);
+        c = next_character();
     }
-    bool found_digit = false;
-    bool found_point = false;
-    bool found_exponent = false;
     while (c != EOF) {
         if (is_digit(c)) {
-            found_digit = true;
-        } else if (!integer && c == '.' && !found_point && !found_exponent) {
-            found_point = true;
-        } else if (!integer && (c == 'e' || c == 'E') && !found_exponent && found_digit) {
-            found_exponent = true;
-            text.append('e');
-            c = std::getc(in_);
+            if (number.found_exponent) {
+                number.take_exponent_digit(static_cast<char>(c));
+            } else {
+                number.take_digit(static_cast<char>(c));
+            }
+        } else if (!integer && c == '.' && !number.found_point && !number.found_exponent) {
+            number.found_point = true;
+        } else if (!integer && (c == 'e' || c == 'E') && !number.found_exponent &&
+                   number.found_digit) {
+            number.found_exponent = true;
+            c = next_character();
             if (c != '+' && c != '-') {
                 continue;
             }
+            number.exponent_negative = c == '-';
         } else {
             break;
         }
-        text.append(static_cast<char>(c));
-        c = std::getc(in_);
+        c = next_character();
     }
     if (c == EOF) {
         reads_fail_ = true;
@@ -169,16 +210,25 @@ void Exchange::take_number_text(bool integer, NumberText& text) {
     }
 }
 
-// Each write clears errno first, so that right after a failing one it holds
-// the cause; an output that fails without a system error reports EIO.
+// What is pending goes out before every read and at the end. After a failed
+// write, or a failed read, nothing more is sent.
 void Exchange::flush() {
-    errno = 0;
-    note_write_failure(std::fflush(out_) == EOF);
+    if (pending_size_ > 0 && !writing_stopped()) {
+        write_error_ = write_all(out_, pending_.data(), pending_size_);
+    }
+    pending_size_ = 0;
 }
 
 void Exchange::write_item(std::string_view text) {
-    errno = 0;
-    note_write_failure(std::fwrite(text.data(), 1, text.size(), out_) != text.size());
+    while (!text.empty() && !writing_stopped()) {
+        if (pending_size_ == pending_.size()) {
+            flush();
+        }
+        const std::size_t taken = std::min(text.size(), pending_.size() - pending_size_);
+        std::memcpy(pending_.data() + pending_size_, text.data(), taken);
+        pending_size_ += taken;
+        text.remove_prefix(taken);
+    }
 }
 
 // The general format with six significant digits, the default of standard
@@ -187,12 +237,6 @@ void Exchange::write_item(double quantity) {
     std::array<char, 32> text{};  // "%g" of a double is at most 13 characters
     const int length = std::snprintf(text.data(), text.size(), "%g", quantity);
     write_item(std::string_view(text.data(), static_cast<std::size_t>(length)));
-}
-
-void Exchange::note_write_failure(bool failed) {
-    if (failed && write_error_ == 0) {
-        write_error_ = errno != 0 ? errno : EIO;
-    }
 }
 
 }  // namespace console

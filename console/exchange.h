@@ -12,8 +12,16 @@
 // might be taken for one that throws, so not even the unwinder is needed,
 // whatever -fexceptions the builder passes. The suite checks the program's
 // libraries.
+//
+// A failure of the streams is not the end of the input: a read that fails
+// (a folder or an unconnected socket as the input, a background job's EIO)
+// ends the dialogue, and nothing more is written after it, nor after a
+// write that fails, so that what arrived is always the dialogue's start.
+// A stream set not to block is waited for, as a blocking one would be.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
@@ -48,6 +56,10 @@ class Exchange {
     // write so far has reached the output.
     [[nodiscard]] int write_error() const { return write_error_; }
 
+    // The system's error code of a read that failed otherwise than at the
+    // end of the input, or 0. From it on nothing is written.
+    [[nodiscard]] int read_error() const { return read_error_; }
+
     // Only texts and quantities are written: an integer here is a mistake.
     void write_item(int) = delete;
     void write_item(long) = delete;
@@ -55,16 +67,23 @@ class Exchange {
   private:
     void write_item(std::string_view text);
     void write_item(double quantity);
-    void note_write_failure(bool failed);
+    // The next character of the input, or EOF at its end or at a read error.
+    int next_character();
     // Skips white space; false when the input has failed or ended.
     bool skip_white_space();
     struct NumberText;
     void take_number_text(bool integer, NumberText& text);
+    [[nodiscard]] bool writing_stopped() const { return write_error_ != 0 || read_error_ != 0; }
 
     std::FILE* in_;
     std::FILE* out_;
     bool reads_fail_ = false;
+    int read_error_ = 0;
     int write_error_ = 0;
+    // What is written, until the next read or the end: a dialogue's texts
+    // between two reads are far shorter.
+    std::array<char, 512> pending_{};
+    std::size_t pending_size_ = 0;
 };
 
 }  // namespace console

@@ -236,12 +236,15 @@ int wait_for_key(Wait& wait, int* ending_signal) {
 }  // namespace
 
 int read_key() {
-    // The wait holds the answer on the screen. With the output in a file or
-    // a pipe there is nothing on the screen to hold, and the terminal is
-    // left alone: a program reading the pipe (a pager) could otherwise take
-    // the one-key mode for the terminal's own settings and put it back when
-    // it quits, after this run has ended.
-    if (isatty(STDOUT_FILENO) == 0) {
+    // The wait holds the answer on the screen whose keys it takes, so the
+    // output must be the controlling terminal itself: tcgetsid() answers
+    // only for that one. With the output in a file or a pipe there is
+    // nothing on the screen to hold, and the terminal is left alone: a
+    // program reading the pipe (a pager) could otherwise take the one-key
+    // mode for the terminal's own settings and put it back when it quits,
+    // after this run has ended. With it on another terminal (`zadania >
+    // /dev/pts/3`) the answer is on a screen this one does not show.
+    if (tcgetsid(STDOUT_FILENO) != getsid(0)) {
         return -1;
     }
     // A shell without job control starts an asynchronous command (`cmd &`)

@@ -15,6 +15,13 @@ int main() {
     if (write_error != 0) {
         std::fprintf(stderr, "zadania: write error: %s\n", std::strerror(write_error));
     }
+    // An input that could not be read ended the dialogue before its answer:
+    // the run has failed, and there is no answer on the screen to hold.
+    const int read_error = exchange.read_error();
+    if (read_error != 0) {
+        std::fprintf(stderr, "zadania: read error: %s\n", std::strerror(read_error));
+        return 1;
+    }
     console::read_key();  // any key ends the run; which one does not matter
     return write_error != 0 ? 1 : 0;
 }

@@ -31,6 +31,8 @@ endif()
 # that the program does not use.
 list(APPEND project_link_flags -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
 
+# The standard streams through their descriptors (write(2), poll).
+target_sources(zadania_core PRIVATE console/streams_linux.cpp)
 add_executable(zadania frontend/main.cpp console/key_linux.cpp)
 target_link_libraries(zadania PRIVATE zadania_core)
 # A standalone program for the Linux download: it runs on any Linux of its

@@ -7,6 +7,8 @@ set(ZADANIA_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
 configure_file(packaging/windows/version.rc.in version.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
                             OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
+# The standard streams of the C runtime, whose text mode writes CR LF.
+target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
 add_executable(zadania frontend/main.cpp console/key_windows.cpp
                        ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 target_link_libraries(zadania PRIVATE zadania_core)

@@ -3,7 +3,9 @@
 // does, compared on many random inputs.
 #include "console/exchange.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -44,35 +46,35 @@ TEST(exchange, notes_a_full_disk_and_goes_on) {
     std::fclose(full);
 }
 
-// An input that fails once with a read error rather than at its end (EAGAIN,
-// as a non-blocking terminal or a socket with a receive timeout gives), and
-// then has more bytes. The read that meets the failure fails, and so does
-// every later read of the run, as after a stream's failed extraction: the
-// bytes after the failure are never taken.
-struct FailingOnce {
+// An input that fails with a read error rather than at its end (EIO, as a
+// background job reading its terminal gets, or a disk that fails) after
+// some bytes. The dialogue ends at the failure: nothing more is written, no
+// answer is computed from a value never read, and the error is kept for the
+// run's end.
+struct FailingInput {
     const char* name;
     std::string before;  // the bytes read before the failure
     std::string after;   // the bytes that would come after it
     std::string written;
 };
 
-void PrintTo(const FailingOnce& input, std::ostream* report) {
+void PrintTo(const FailingInput& input, std::ostream* report) {
     *report << input.name;
 }
 
-struct FailingOnceCookie {
-    const FailingOnce* input;
+struct FailingInputCookie {
+    const FailingInput* input;
     int stage = 0;  // the bytes before, the failure, the bytes after, the end
 };
 
-ssize_t read_failing_once(void* cookie, char* bytes, std::size_t size) {
-    auto* reading = static_cast<FailingOnceCookie*>(cookie);
+ssize_t read_failing(void* cookie, char* bytes, std::size_t size) {
+    auto* reading = static_cast<FailingInputCookie*>(cookie);
     if (reading->stage == 0 && reading->input->before.empty()) {
         reading->stage = 1;
     }
     const int stage = reading->stage++;
     if (stage == 1) {
-        errno = EAGAIN;
+        errno = EIO;
         return -1;
     }
     const std::string part = stage == 0   ? reading->input->before.substr(0, size)
@@ -82,34 +84,60 @@ ssize_t read_failing_once(void* cookie, char* bytes, std::size_t size) {
     return static_cast<ssize_t>(part.size());
 }
 
-class failing_once : public testing::TestWithParam<FailingOnce> {};
+class read_error : public testing::TestWithParam<FailingInput> {};
 
-TEST_P(failing_once, fails_every_later_read) {
-    FailingOnceCookie cookie{&GetParam()};
+TEST_P(read_error, ends_the_dialogue_at_the_failure) {
+    FailingInputCookie cookie{&GetParam()};
     cookie_io_functions_t functions{};
-    functions.read = read_failing_once;
+    functions.read = read_failing;
     std::FILE* in = fopencookie(&cookie, "r", functions);
     ASSERT_NE(in, nullptr);
     std::setvbuf(in, nullptr, _IOFBF, 4096);
     const InProcessRun run = run_in_process(in);
     std::fclose(in);
     EXPECT_EQ(run.written, GetParam().written);
+    EXPECT_EQ(run.read_error, EIO);
+    EXPECT_EQ(run.write_error, 0);
+    EXPECT_EQ(cookie.stage, 2) << "the input was read after its failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , failing_once,
+    , read_error,
     testing::Values(
-        FailingOnce{"before_the_task_number", "", "8 3 4\n",
-                    "Podaj numer zadania: \nzadanie nie istnieje"},
-        FailingOnce{"before_a_value", "1\n", "4\n5\n",
-                    "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
-        FailingOnce{"inside_a_value", "1\n4", "5\n6\n",
-                    "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n4 + 0 = 4"},
-        FailingOnce{"between_values", "6\n1\n", "2\n3\n",
-                    "Podaj numer zadania: \nPodaj a, b, c: \nSrednia: 0.333333"}),
-    [](const testing::TestParamInfo<FailingOnce>& param_info) {
+        FailingInput{"before_the_task_number", "", "8 3 4\n", "Podaj numer zadania: \n"},
+        FailingInput{"inside_the_task_number", "1", "\n4\n5\n", "Podaj numer zadania: \n"},
+        FailingInput{"before_a_value", "1\n", "4\n5\n", "Podaj numer zadania: \nPodaj liczbe: \n"},
+        FailingInput{"inside_a_value", "1\n4", "5\n6\n", "Podaj numer zadania: \nPodaj liczbe: \n"},
+        FailingInput{"between_values", "6\n1\n", "2\n3\n",
+                     "Podaj numer zadania: \nPodaj a, b, c: \n"},
+        FailingInput{"after_the_last_value", "8 3 4", "\n",
+                     "Podaj numer zadania: \nPodaj a i b: \n"}),
+    [](const testing::TestParamInfo<FailingInput>& param_info) {
         return std::string(param_info.param.name);
     });
+
+// After a write that fails nothing more is written, even where the output
+// could take it again: what arrived is the start of the dialogue, with no
+// hole in it. (The output's descriptor is made a pipe after the failure.)
+TEST(exchange, writes_nothing_after_a_failed_write) {
+    std::FILE* out = std::fopen("/dev/full", "w");
+    ASSERT_NE(out, nullptr);
+    console::Exchange console(nullptr, out);
+    console.write("Podaj numer zadania: \n");
+    console.flush();
+    EXPECT_EQ(console.write_error(), ENOSPC);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
+    ASSERT_EQ(dup2(pipe_ends[1], fileno(out)), fileno(out));
+    console.write("Podaj a i b: \n", 12.0);
+    console.flush();
+    char bytes[64];
+    EXPECT_EQ(read(pipe_ends[0], bytes, sizeof bytes), -1) << "written after the failure";
+    EXPECT_EQ(console.write_error(), ENOSPC);
+    std::fclose(out);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
 
 std::string shown(const std::string& bytes) {
     std::string text;
@@ -171,12 +199,12 @@ std::string digits(std::size_t count) {
     return text;
 }
 
-// Numbers around the sizes at which the exchange keeps a number's text in
-// a buffer of its own and then in larger ones, one after another, so that a
-// buffer is reused.
+// Numbers around the count of significant digits that the exchange keeps
+// (800, beyond the 768 that rounding can need), with leading zeros that do
+// not count among them, one after another.
 TEST(exchange, reads_long_numbers_as_a_stream_does) {
     std::vector<std::string> cases;
-    for (const std::size_t length : {62, 63, 64, 65, 66, 127, 128, 129, 300}) {
+    for (const std::size_t length : {62, 64, 300, 767, 768, 769, 799, 800, 801, 802, 1700}) {
         cases.push_back("8 " + digits(length) + " 2");
         cases.push_back("8 0." + digits(length - 2) + " 2");
         cases.push_back("8 " + std::string(length - 4, '0') + "1e-3 2");
@@ -185,21 +213,72 @@ TEST(exchange, reads_long_numbers_as_a_stream_does) {
     cases.push_back("8 " + digits(200) + " " + digits(70) + " " + digits(65));
     cases.push_back("8 1 " + digits(130) + " 7");
     cases.push_back("8 " + digits(64) + "." + digits(64) + "e" + std::string(62, '0') + "1 3");
+    cases.push_back("8 " + std::string(900, '0') + digits(810) + "e-1500 2");
+    cases.push_back("8 0." + std::string(2000, '0') + digits(850) + "e1700 2");
+    cases.push_back("8 " + digits(805) + "." + digits(805) + "e-" + std::string(900, '0') +
+                    "400 2");
+    cases.push_back("8 " + digits(801) + std::string(400, '0') + " 2");
+    cases.push_back("8 -0." + std::string(900, '0') + "e99999999999999999999999 2");
+    cases.push_back("8 1e99999999999999999999999 -1e-99999999999999999999999");
     for (const std::string& typed : cases) {
         EXPECT_TRUE(same_bits(read_by_standard_stream(typed, 3), read_by_exchange(typed, 3)))
-            << "typed \"" << typed << "\"";
+            << "typed \"" << typed.substr(0, 100) << "\" (" << typed.size() << " bytes)";
     }
 }
 
+// The exact decimal digits of mantissa * 2^-power: mantissa * 5^power with
+// its point `power` places from the right.
+std::string exact_decimal(std::uint64_t mantissa, int power) {
+    std::vector<int> digits;  // least significant first
+    for (; mantissa > 0; mantissa /= 10) {
+        digits.push_back(static_cast<int>(mantissa % 10));
+    }
+    for (int i = 0; i < power; ++i) {
+        int carry = 0;
+        for (int& digit : digits) {
+            const int product = digit * 5 + carry;
+            digit = product % 10;
+            carry = product / 10;
+        }
+        if (carry > 0) {
+            digits.push_back(carry);
+        }
+    }
+    const auto point = static_cast<std::size_t>(power);
+    while (digits.size() <= point) {
+        digits.push_back(0);
+    }
+    std::string text;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        text += static_cast<char>('0' + digits[i]);
+        if (i == point) {
+            text += '.';
+        }
+    }
+    return text;
+}
+
+// The halfway point between DBL_MIN and the double after it, written out in
+// full (767 significant digits), rounds to the even one, DBL_MIN. The same
+// point followed by zeros and a 1 far beyond the digits kept lies above it
+// and rounds up: a read that dropped the later digits would take it for
+// the halfway point.
+TEST(exchange, a_digit_far_beyond_a_halfway_point_decides_its_rounding) {
+    const std::string halfway = exact_decimal((std::uint64_t{1} << 53) + 1, 1075);
+    const std::string above = halfway + std::string(1000, '0') + "1";
+    EXPECT_EQ(read_by_exchange("8 " + halfway, 1)[1], DBL_MIN);
+    EXPECT_EQ(read_by_exchange("8 " + above, 1)[1], std::nextafter(DBL_MIN, 1.0));
+    EXPECT_TRUE(
+        same_bits(read_by_standard_stream("8 " + above, 1), read_by_exchange("8 " + above, 1)));
+}
+
 std::string written_by_exchange(double quantity) {
-    char* written = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&written, &size);
+    std::FILE* out = open_captured_output();
     console::Exchange console(nullptr, out);
     console.write(quantity);
+    console.flush();
+    std::string text = captured(out);
     std::fclose(out);
-    std::string text(written, size);
-    std::free(written);
     return text;
 }
 

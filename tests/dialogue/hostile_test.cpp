@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "child_process.h"
 #include "frontend/catalogue.h"
+#include "scratch.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ ChildOptions with_input_closed() {
     return options;
 }
 
-ChildOptions with_input_from(const std::string& path) {
-    ChildOptions options;
-    options.input_path = path;
-    return options;
-}
-
 class hostile_input : public testing::TestWithParam<HostileInput> {};
 
 TEST_P(hostile_input, ends_cleanly) {
@@ -62,9 +56,8 @@ TEST_P(hostile_input, ends_cleanly) {
 INSTANTIATE_TEST_SUITE_P(
     , hostile_input,
     testing::Values(
-        // A closed standard input, or a directory as standard input, selects no task.
+        // A closed standard input selects no task.
         HostileInput{"closed_input", with_input_closed(), fallback},
-        HostileInput{"directory_as_input", with_input_from("/"), fallback},
         // Ten million blanks before the task number are skipped.
         HostileInput{"ten_million_blanks", typing(std::string(10'000'000, ' ') + "16\n"),
                      task_prompt + "Wirmek ma 575, a Lirsa 744"},
@@ -82,10 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param_info.param.name);
     });
 
-// Memory runs out while a value of 30 million digits is read (the address
-// space limited to 20 MB): the read fails, as any read that cannot be
-// completed, and the task goes on with 0.
-TEST(hostile, memory_running_out_during_a_value) {
+// A number of 30 million characters is read in memory that does not grow
+// with it (the address space limited to 20 MB), to its value: as a value,
+// and as a task number.
+struct LongNumber {
+    const char* name;
+    std::string typed;
+    std::string written;
+};
+
+void PrintTo(const LongNumber& number, std::ostream* report) {
+    *report << number.name;
+}
+
+class long_number : public testing::TestWithParam<LongNumber> {};
+
+TEST_P(long_number, is_read_in_little_memory) {
     if (runs_under_a_launcher()) {
         GTEST_SKIP() << "a launcher (qemu, valgrind) needs more memory than the program";
     }
@@ -93,14 +98,23 @@ TEST(hostile, memory_running_out_during_a_value) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
     ChildOptions options;
-    options.input_path = testing::TempDir() + "zadania_30_million_digits";
-    std::ofstream(options.input_path) << "13\n" << std::string(30'000'000, '1') << "\n";
+    options.input_path = scratch_path(std::string("long_number_") + GetParam().name);
+    write_file(options.input_path, GetParam().typed);
     options.memory_limit = 20'000'000;
     const ChildOutcome outcome = run_program(options);
-    std::remove(options.input_path.c_str());
     expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, task_prompt + "Podaj kwote: \nPo roku: 0zl");
+    EXPECT_EQ(outcome.written, GetParam().written);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , long_number,
+    testing::Values(LongNumber{"value", "13\n0." + std::string(30'000'000, '1') + "\n",
+                               task_prompt + "Podaj kwote: \nPo roku: 2.11111zl"},
+                    LongNumber{"task_number", std::string(30'000'000, '0') + "8 3 4\n",
+                               task_prompt + "Podaj a i b: \nPole: 12\nObwod: 14"}),
+    [](const testing::TestParamInfo<LongNumber>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // Random bytes, leaning towards the ones that make up numbers.
 std::string random_bytes(std::mt19937_64& random) {

@@ -3,16 +3,21 @@
 // the table must come out byte for byte, and the run must end by itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "child_process.h"
 #include "dialogue_table.h"
 #include "platform_newlines.h"
+#include "scratch.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The bytes the program of this platform writes in the dialogue.
 std::string written_here(const Dialogue& dialogue) {
@@ -82,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(run, reads_the_dialogue_from_a_file) {
-    const std::string path = testing::TempDir() + "zadania_typed.txt";
-    std::ofstream(path) << "17\n500";  // the last line has no newline
+    const std::string path = scratch_path("typed.txt");
+    write_file(path, "17\n500");  // the last line has no newline
     ChildOptions options;
     options.input_path = path;
     const ChildOutcome outcome = run_program(options);
@@ -91,6 +96,104 @@ TEST(run, reads_the_dialogue_from_a_file) {
     EXPECT_EQ(outcome.written,
               with_platform_newlines("Podaj numer zadania: \nPodaj mase wody w gramach: \n"
                                      "W 500g wody jest 6g chlorku sodu"));
+}
+
+// An input set not to block (by the program that started this one) that
+// has nothing yet is waited for, as a blocking one: the second line, typed
+// half a second after the prompt it answers, is read.
+TEST(run, waits_for_an_input_set_not_to_block) {
+    if (platform_uses_crlf()) {
+        GTEST_SKIP() << "Windows has no input set not to block";
+    }
+    ChildOptions options;
+    options.input_nonblocking = true;
+    PipedRun run(program_command(), options);
+    run.type("8\n");
+    const std::string prompts = "Podaj numer zadania: \nPodaj a i b: \n";
+    EXPECT_EQ(run.read_until_size(prompts.size(), 10s), prompts);
+    EXPECT_EQ(run.read_until_size(prompts.size() + 1, 500ms), prompts) << "it did not wait";
+    run.type("3 4\n");
+    const ChildOutcome outcome = run.finish();
+    EXPECT_EQ(outcome.exit_status, 0) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.written, prompts + "Pole: 12\nObwod: 14");
+    EXPECT_EQ(outcome.errors, "");
+}
+
+// An output set not to block that is full is waited for until it can take
+// more: the whole dialogue arrives, in order, however little room the pipe
+// had (16 bytes, less than the first prompt).
+TEST(run, waits_for_a_full_output_set_not_to_block) {
+    if (platform_uses_crlf()) {
+        GTEST_SKIP() << "Windows has no output set not to block";
+    }
+    ChildOptions options;
+    options.typed = "8 3 4\n";
+    options.output_room = 16;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_EQ(outcome.exit_status, 0) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.written, "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
+    EXPECT_EQ(outcome.errors, "");
+}
+
+// An input that cannot be read is no end of input: the run fails at once
+// with 1 and the system's cause, after the prompt that was waiting for it,
+// and computes no answer from a value it never read.
+struct ReadFailure {
+    const char* name;
+    void (*set_up)(ChildOptions&);
+    const char* error_line;
+};
+
+void PrintTo(const ReadFailure& failure, std::ostream* report) {
+    *report << failure.name;
+}
+
+class read_error : public testing::TestWithParam<ReadFailure> {};
+
+TEST_P(read_error, ends_the_run_with_the_cause) {
+    if (platform_uses_crlf()) {
+        GTEST_SKIP() << "a folder or a socket as standard input is the Linux program's";
+    }
+    ChildOptions options;
+    GetParam().set_up(options);
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_status, 1) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.written, "Podaj numer zadania: \n");
+    EXPECT_EQ(outcome.errors, GetParam().error_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , read_error,
+    testing::Values(ReadFailure{"folder", [](ChildOptions& o) { o.input_path = "/"; },
+                                "zadania: read error: Is a directory\n"},
+                    ReadFailure{"unconnected_socket",
+                                [](ChildOptions& o) { o.input_socket = true; },
+                                "zadania: read error: Transport endpoint is not connected\n"}),
+    [](const testing::TestParamInfo<ReadFailure>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// A write that fails part of the way (a file that may grow to 30 bytes, a
+// quota, a disk that fills): what arrived is exactly the dialogue's first
+// 30 bytes, the run fails with 1 and names the cause.
+TEST(run, a_failed_write_leaves_the_start_of_the_dialogue) {
+    if (platform_uses_crlf()) {
+        GTEST_SKIP() << "a file size limit is the Linux program's";
+    }
+    ChildOptions options;
+    options.typed = "8 3 4\n";
+    options.output_path = scratch_path("limited_output");
+    write_file(options.output_path, "");
+    options.file_size_limit = 30;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_EQ(outcome.exit_status, 1) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.errors, "zadania: write error: File too large\n");
+    std::ifstream written_file(options.output_path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(written_file)), {});
+    EXPECT_EQ(
+        written,
+        std::string("Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14").substr(0, 30));
 }
 
 // An output that cannot be written: the run fails with 1, and the one line

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,8 +63,13 @@ void require_as(int stream, int fd, const char* what) {
         close(0);
     } else if (!options.input_path.empty()) {
         require_as(0, open(options.input_path.c_str(), O_RDONLY), "the input file");
+    } else if (options.input_socket) {
+        require_as(0, socket(AF_INET, SOCK_STREAM, 0), "the socket as the input");
     } else {
         require_as(0, input[0], "the input pipe");
+        if (options.input_nonblocking) {
+            require(fcntl(0, F_SETFL, O_NONBLOCK) == 0, "the input pipe set not to block");
+        }
     }
     if (options.close_output) {
         close(1);
@@ -83,6 +90,11 @@ void require_as(int stream, int fd, const char* what) {
     if (options.memory_limit > 0) {
         const rlimit memory{options.memory_limit, options.memory_limit};
         require(setrlimit(RLIMIT_AS, &memory) == 0, "the memory limit");
+    }
+    if (options.file_size_limit > 0) {
+        const rlimit file_size{options.file_size_limit, options.file_size_limit};
+        require(setrlimit(RLIMIT_FSIZE, &file_size) == 0, "the file size limit");
+        signal(SIGXFSZ, SIG_IGN);  // a write beyond it fails with EFBIG instead
     }
     exec_command(command);
 }
@@ -106,6 +118,18 @@ PipedRun::PipedRun(const std::vector<std::string>& command, const ChildOptions& 
     check(pipe2(input, O_CLOEXEC) == 0 && pipe2(output, O_CLOEXEC) == 0 &&
               pipe2(errors, O_CLOEXEC) == 0,
           "pipe");
+    if (options.output_room > 0) {
+        // The program's end of the pipe is the same open file as this one.
+        check(fcntl(output[1], F_SETFL, O_NONBLOCK) == 0, "the output set not to block");
+        const int capacity = fcntl(output[0], F_GETPIPE_SZ);
+        check(capacity > 0 && static_cast<std::size_t>(capacity) > options.output_room,
+              "the output pipe's size");
+        filler_size_ = static_cast<std::size_t>(capacity) - options.output_room;
+        const std::string filler(filler_size_, '#');
+        check(write(output[1], filler.data(), filler.size()) == static_cast<ssize_t>(filler.size()),
+              "the output pipe's filler");
+        holding_output_ = true;
+    }
     child_ = fork();
     check(child_ >= 0, "fork");
     if (child_ == 0) {
@@ -139,10 +163,12 @@ bool PipedRun::exchange(Clock::time_point until, bool typing) {
         return false;
     }
     const bool has_pending = typing && input_ >= 0 && !pending_.empty();
-    pollfd watched[3] = {{outputs_[0], POLLIN, 0},
+    const bool holding = holding_output();
+    pollfd watched[3] = {{holding ? -1 : outputs_[0], POLLIN, 0},
                          {outputs_[1], POLLIN, 0},
                          {has_pending ? input_ : -1, POLLOUT, 0}};
-    if (poll(watched, 3, static_cast<int>(left.count())) < 0) {
+    const int most_ms = holding ? 2 : static_cast<int>(left.count());  // looks again soon
+    if (poll(watched, 3, std::min(most_ms, static_cast<int>(left.count()))) < 0) {
         check(errno == EINTR, "poll");
         return true;
     }
@@ -197,7 +223,10 @@ ChildOutcome PipedRun::finish() {
             }
             break;
         }
-        if (!exchange(std::min(Clock::now() + 10ms, deadline), false)) {
+        // A slice of 10 ms at most, so that the program's end is seen soon;
+        // a slice that is over (on a busy machine) is no deadline.
+        exchange(std::min(Clock::now() + 10ms, deadline), false);
+        if (Clock::now() >= deadline) {
             outcome_.timed_out = true;
             kill(-child_, SIGKILL);
             break;
@@ -215,12 +244,22 @@ ChildOutcome PipedRun::finish() {
         usleep(1000);
     }
     finished_ = true;
+    outcome_.written.erase(0, filler_size_);
     if (WIFEXITED(status)) {
         outcome_.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         outcome_.terminating_signal = WTERMSIG(status);
     }
     return outcome_;
+}
+
+bool PipedRun::holding_output() {
+    // A pipe set not to block takes a short write whole or not at all, so
+    // nothing shows when the program meets it full: it is given 300 ms.
+    if (holding_output_ && Clock::now() - started_ > 300ms) {
+        holding_output_ = false;
+    }
+    return holding_output_;
 }
 
 bool PipedRun::read_output(int which) {

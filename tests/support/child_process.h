@@ -9,17 +9,23 @@
 #include <vector>
 
 struct ChildOptions {
-    std::string typed;              // written to standard input, then it is closed
-    bool keep_input_open = false;   // leave standard input open after the typed bytes
-    std::string input_path;         // when set, standard input is this file instead
-    bool close_input = false;       // start with standard input closed
-    std::string output_path;        // when set, standard output is this file instead
-    bool output_read_only = false;  // standard output opened for reading only
-    bool close_output = false;      // start with standard output closed
-    bool output_sealed = false;     // standard output a memfd sealed against writing
-    bool output_unread = false;     // nobody reads standard output: a broken pipe
-    bool ignore_sigpipe = false;    // the program starts with SIGPIPE ignored
-    std::size_t memory_limit = 0;   // the program's address space (RLIMIT_AS), in bytes; 0: none
+    std::string typed;               // written to standard input, then it is closed
+    bool keep_input_open = false;    // leave standard input open after the typed bytes
+    std::string input_path;          // when set, standard input is this file instead
+    bool input_nonblocking = false;  // the input pipe set not to block (O_NONBLOCK)
+    bool input_socket = false;       // standard input a socket never connected
+    bool close_input = false;        // start with standard input closed
+    std::string output_path;         // when set, standard output is this file instead
+    bool output_read_only = false;   // standard output opened for reading only
+    bool close_output = false;       // start with standard output closed
+    bool output_sealed = false;      // standard output a memfd sealed against writing
+    bool output_unread = false;      // nobody reads standard output: a broken pipe
+    bool ignore_sigpipe = false;     // the program starts with SIGPIPE ignored
+    // When set, standard output is a pipe set not to block, full but for this
+    // many bytes when the program starts, and left unread for its first 300 ms.
+    std::size_t output_room = 0;
+    std::size_t memory_limit = 0;     // the program's address space (RLIMIT_AS), in bytes; 0: none
+    std::size_t file_size_limit = 0;  // the largest file it may write (RLIMIT_FSIZE); 0: none
     std::chrono::milliseconds deadline{10000};
 };
 
@@ -59,7 +65,13 @@ class PipedRun {
     // Reads what the outputs hold now, without waiting; true if there was some.
     bool drain_outputs();
 
+    // True while standard output, full but for options_.output_room bytes,
+    // is left unread.
+    bool holding_output();
+
     ChildOptions options_;
+    std::size_t filler_size_ = 0;  // bytes put in the output pipe before the program
+    bool holding_output_ = false;
     pid_t child_ = -1;
     int input_ = -1;
     int outputs_[2] = {-1, -1};

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "scratch.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -232,7 +233,7 @@ TerminalRun::TerminalRun(const Start& start) {
         EXPECT_EQ(pipe2(pipes.reports, O_CLOEXEC), 0);
         EXPECT_EQ(pipe2(pipes.commands, O_CLOEXEC), 0);
     }
-    output_path_ = testing::TempDir() + "zadania_output_" + std::to_string(getpid());
+    output_path_ = scratch_path("output");
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
         become_child(start, pipes);
@@ -500,7 +501,7 @@ std::string fault_log_path() {
     for (char& c : name) {
         c = c == '/' ? '_' : c;
     }
-    return testing::TempDir() + "zadania_faults_" + std::to_string(getpid()) + "_" + name;
+    return scratch_path("faults_" + name);
 }
 
 }  // namespace
