@@ -234,6 +234,13 @@ TerminalRun::TerminalRun(const Start& start) {
         EXPECT_EQ(pipe2(pipes.commands, O_CLOEXEC), 0);
     }
     output_path_ = scratch_path("output");
+    if (start.output == Start::Output::other_terminal) {
+        other_master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(other_master_, 0);
+        EXPECT_EQ(grantpt(other_master_), 0);
+        EXPECT_EQ(unlockpt(other_master_), 0);
+        other_path_ = ptsname(other_master_);
+    }
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
         become_child(start, pipes);
@@ -266,11 +273,18 @@ void TerminalRun::become_child(const Start& start, Pipes& pipes) {
     } else if (start.input == Start::Input::closed) {
         close(0);
     }
+    if (start.input_nonblocking) {
+        require(fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) == 0,
+                "the input set not to block");
+    }
     if (start.output == Start::Output::pipe) {
         require(dup2(pipes.output[1], 1) == 1, "standard output to the pipe");
     } else if (start.output == Start::Output::file) {
         const int file = open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         require(file >= 0 && dup2(file, 1) == 1, "standard output to the file");
+    } else if (start.output == Start::Output::other_terminal) {
+        const int other = open(other_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        require(other >= 0 && dup2(other, 1) == 1, "standard output to the other terminal");
     }
     std::vector<std::string> command = program_command();
     if (!start.sh_first.empty()) {
@@ -358,6 +372,7 @@ TerminalRun::~TerminalRun() {
     }
     close(slave_);
     close_fd(master_);
+    close_fd(other_master_);
     close_fd(output_);
     close_fd(reports_);
     close_fd(commands_);
@@ -436,6 +451,15 @@ int TerminalRun::wait_for_stop() {
 
 std::string TerminalRun::output() {
     std::string written;
+    if (other_master_ >= 0) {
+        pollfd ready{other_master_, POLLIN, 0};
+        char bytes[4096];
+        for (ssize_t count;
+             poll(&ready, 1, 100) > 0 && (count = read(other_master_, bytes, sizeof bytes)) > 0;) {
+            written.append(bytes, static_cast<std::size_t>(count));
+        }
+        return written;
+    }
     const int from = output_ >= 0 ? output_ : open(output_path_.c_str(), O_RDONLY);
     char bytes[4096];
     for (ssize_t count; (count = read(from, bytes, sizeof bytes)) > 0;) {

@@ -39,10 +39,13 @@ bool same_settings(const termios& a, const termios& b);
 // How the program is started on its terminal.
 struct Start {
     enum class Input { terminal, pipe, closed };
-    enum class Output { terminal, pipe, file };
+    // The output on the terminal, in a pipe, in a file, or on another
+    // terminal than the controlling one (`zadania > /dev/pts/3`).
+    enum class Output { terminal, pipe, file, other_terminal };
     Input input = Input::pipe;
     Output output = Output::terminal;
     std::string typed;                     // into the pipe, or at the terminal
+    bool input_nonblocking = false;        // the input set not to block (O_NONBLOCK) by another
     std::vector<int> ignored;              // signals ignored when the program starts
     std::vector<int> blocked;              // signals blocked when the program starts
     std::vector<std::string> environment;  // NAME=value, set for the program
@@ -132,7 +135,8 @@ class TerminalRun {
     // program in front gets SIGWINCH.
     void resize(unsigned short rows, unsigned short columns);
 
-    // Everything the program wrote to its output pipe or file; read once it has ended.
+    // Everything the program wrote to its output pipe, file or other
+    // terminal; read once it has ended.
     std::string output();
 
     bool still_running() { return waitpid(child_, &status_, WNOHANG) == 0; }
@@ -168,6 +172,8 @@ class TerminalRun {
 
     int master_ = -1;
     int slave_ = -1;
+    int other_master_ = -1;  // the other terminal's, when the output is there
+    std::string other_path_;
     int output_ = -1;    // the output pipe's end, when the output is a pipe
     int reports_ = -1;   // from the shell, when there is one
     int commands_ = -1;  // to the shell

@@ -140,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(, not_in_front,
                              }
                          });
 
+// A background job that reads its numbers from the terminal with SIGTTIN
+// ignored (`(trap '' TTIN; zadania) &`) cannot read them: the read fails
+// with EIO. That is no end of input: the run fails with 1 and says why,
+// after the task prompt alone, and leaves the terminal as it was.
+TEST_F(background_job, reading_the_terminal_with_sigttin_ignored_fails) {
+    Start start;
+    start.input = Start::Input::terminal;
+    start.job = Start::Job::background_ignoring_tty_signals;
+    TerminalRun run(start);
+    const int status = run.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(run.screen(), "Podaj numer zadania: \r\nzadania: read error: Input/output error\r\n");
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
 // The shell takes the terminal back from the waiting program without
 // stopping it (as when it puts another job in front): the program, now in
 // the background, cannot read its key (the read fails with EIO). The wait

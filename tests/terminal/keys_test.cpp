@@ -76,6 +76,24 @@ TEST_F(key_wait, ignores_a_line_typed_ahead) {
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
+// A terminal left set not to block by another program that shares it (its
+// open file, and so the setting, is the shell's too): the numbers are
+// waited for as on any terminal, and after the answer the key is too.
+TEST_F(key_wait, follows_numbers_read_from_a_terminal_set_not_to_block) {
+    Start start;
+    start.input = Start::Input::terminal;
+    start.input_nonblocking = true;
+    TerminalRun run(start);
+    EXPECT_EQ(run.wait_for_screen("Podaj numer zadania: \r\n"), "Podaj numer zadania: \r\n");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.screen(), "Podaj numer zadania: \r\n") << "it did not wait for the number";
+    run.type("16\n");
+    const std::string answered = "Podaj numer zadania: \r\n16\r\nWirmek ma 575, a Lirsa 744";
+    EXPECT_EQ(run.wait_for_screen(answered), answered);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    expect_waiting_until_a_key(run, 100ms);
+}
+
 // The key comes from the terminal whatever standard input is.
 class input : public OnATerminalWith<Start> {};
 

@@ -25,19 +25,33 @@ using pager = OnATerminal<testing::Test>;
 // run ends after its last write and leaves the terminal alone.
 class output_elsewhere : public OnATerminalWith<Start::Output> {};
 
+// On another terminal than the one whose keys the wait would take (`sh -c
+// 'exec zadania > /dev/pts/3'`), the answer is on a screen that this one
+// does not show: this one is not put into the one-key mode either.
 TEST_P(output_elsewhere, ends_at_once_and_leaves_the_terminal_alone) {
     Start start = piped("8 3 4\n");
     start.output = GetParam();
     TerminalRun run(start);
     expect_an_end_without_a_wait(run);
-    EXPECT_EQ(run.output(), "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
+    const std::string dialogue = "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14";
+    EXPECT_EQ(run.output(), start.output == Start::Output::other_terminal
+                                ? "Podaj numer zadania: \r\nPodaj a i b: \r\nPole: 12\r\nObwod: 14"
+                                : dialogue);
     EXPECT_EQ(run.screen(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, output_elsewhere,
-                         testing::Values(Start::Output::pipe, Start::Output::file),
+                         testing::Values(Start::Output::pipe, Start::Output::file,
+                                         Start::Output::other_terminal),
                          [](const testing::TestParamInfo<Start::Output>& param_info) {
-                             return param_info.param == Start::Output::pipe ? "pipe" : "file";
+                             switch (param_info.param) {
+                                 case Start::Output::pipe:
+                                     return "pipe";
+                                 case Start::Output::file:
+                                     return "file";
+                                 default:
+                                     return "other_terminal";
+                             }
                          });
 
 // `echo 8 3 4 | zadania | less`: the pager saves the terminal's settings

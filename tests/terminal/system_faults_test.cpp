@@ -89,6 +89,47 @@ TEST_F(between_poll_and_read, an_ending_signal_after_the_key_still_restores) {
     EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
 }
 
+// A key typed while the window is being resized: the resize's SIGWINCH
+// and the key reach the program together (it is held after the poll that
+// the resize might have woken). The key still ends the wait: a resize
+// changes nothing on the terminal that would drop what was typed.
+TEST_F(between_poll_and_read, a_key_typed_during_a_resize_ends_the_wait) {
+    TerminalRun run(with_fault(piped("16\n"), "pause_after_poll=400"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.resize(30, 100);
+    std::this_thread::sleep_for(100ms);
+    run.type("k");
+    expect_clean_exit(run.wait_for_end(3s));
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
+}
+
+// A stop and a key reaching one poll: a signal that ends nothing (SIGINT,
+// ignored at start) wakes the wait and holds it; meanwhile a key is typed
+// and SIGTSTP is sent, so the next poll sees both. The program stops (its
+// restore drops the key) and, continued in the foreground, waits again:
+// looking at the terminal with that poll's stale answer would leave it
+// blocked in a read, deaf to a SIGTERM, which must end it at once.
+TEST_F(between_poll_and_read, a_stop_with_a_key_waits_afresh_when_continued) {
+    Start start = with_fault(piped("16\n"), "pause_after_poll=500");
+    start.job = Start::Job::foreground;
+    start.ignored = {SIGINT};
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGINT);
+    std::this_thread::sleep_for(100ms);
+    run.type("x");
+    run.send_signal(SIGTSTP);
+    ASSERT_EQ(run.wait_for_stop(), SIGTSTP);
+    run.foreground();
+    ASSERT_TRUE(run.wait_for_key_wait());
+    run.send_signal(SIGTERM);
+    const int status = run.wait_for_end(3s);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
 using key_wait = OnATerminal<testing::Test>;
 
 // With no descriptor left for the signals (an open-file limit of 4: the
