@@ -237,14 +237,14 @@ int wait_for_key(Wait& wait, int* ending_signal) {
 
 int read_key() {
     // The wait holds the answer on the screen whose keys it takes, so the
-    // output must be the controlling terminal itself: tcgetsid() answers
-    // only for that one. With the output in a file or a pipe there is
+    // output must be the controlling terminal itself: tcgetpgrp() answers
+    // only for that one (ENOTTY for any other, as for a file or a pipe). With the output in a file or a pipe there is
     // nothing on the screen to hold, and the terminal is left alone: a
     // program reading the pipe (a pager) could otherwise take the one-key
     // mode for the terminal's own settings and put it back when it quits,
     // after this run has ended. With it on another terminal (`zadania >
     // /dev/pts/3`) the answer is on a screen this one does not show.
-    if (tcgetsid(STDOUT_FILENO) != getsid(0)) {
+    if (tcgetpgrp(STDOUT_FILENO) < 0) {
         return -1;
     }
     // A shell without job control starts an asynchronous command (`cmd &`)

@@ -142,6 +142,8 @@ struct ReadFailure {
     const char* name;
     void (*set_up)(ChildOptions&);
     const char* error_line;
+    // Under Wine, the C library of Windows names both EINVAL.
+    const char* error_line_on_windows = "zadania: read error: Invalid argument\n";
 };
 
 void PrintTo(const ReadFailure& failure, std::ostream* report) {
@@ -151,16 +153,15 @@ void PrintTo(const ReadFailure& failure, std::ostream* report) {
 class read_error : public testing::TestWithParam<ReadFailure> {};
 
 TEST_P(read_error, ends_the_run_with_the_cause) {
-    if (platform_uses_crlf()) {
-        GTEST_SKIP() << "a folder or a socket as standard input is the Linux program's";
-    }
     ChildOptions options;
     GetParam().set_up(options);
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1) << how_it_ended(outcome);
-    EXPECT_EQ(outcome.written, "Podaj numer zadania: \n");
-    EXPECT_EQ(outcome.errors, GetParam().error_line);
+    EXPECT_EQ(outcome.written, with_platform_newlines("Podaj numer zadania: \n"));
+    EXPECT_EQ(outcome.errors,
+              with_platform_newlines(platform_uses_crlf() ? GetParam().error_line_on_windows
+                                                          : GetParam().error_line));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,10 @@
 set -euo pipefail
 source_dir=$1
 version=$2
+if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$source_dir" && pwd -P)" ]; then
+    echo "skipped: $source_dir is no git checkout (an unpacked source release?): there is no commit to make a release of"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0

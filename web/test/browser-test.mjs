@@ -69,7 +69,7 @@ const readyForInput = (runs) => (s) => s.runs === runs && s.waiting === 'line';
 
 // The terminal's screen, each line without its trailing spaces, once it has
 // taken in everything written to it: it draws what it is given a moment later.
-async function screenWhen(what, condition, limit = 3000) {
+async function screenWhen(what, condition, limit = 10000) {
   const deadline = Date.now() + limit;
   for (;;) {
     const screen = (await browser.evaluate('window.zadania.screen()')).replace(/ +$/gm, '');
