@@ -72,7 +72,7 @@ class Exchange {
     // Skips white space; false when the input has failed or ended.
     bool skip_white_space();
     struct NumberText;
-    void take_number_text(bool integer, NumberText& text);
+    void take_number_text(bool integer, NumberText& number);
     [[nodiscard]] bool writing_stopped() const { return write_error_ != 0 || read_error_ != 0; }
 
     std::FILE* in_;

@@ -238,12 +238,13 @@ int wait_for_key(Wait& wait, int* ending_signal) {
 int read_key() {
     // The wait holds the answer on the screen whose keys it takes, so the
     // output must be the controlling terminal itself: tcgetpgrp() answers
-    // only for that one (ENOTTY for any other, as for a file or a pipe). With the output in a file or a pipe there is
-    // nothing on the screen to hold, and the terminal is left alone: a
-    // program reading the pipe (a pager) could otherwise take the one-key
-    // mode for the terminal's own settings and put it back when it quits,
-    // after this run has ended. With it on another terminal (`zadania >
-    // /dev/pts/3`) the answer is on a screen this one does not show.
+    // for that one alone (ENOTTY for another, as for a file or a pipe).
+    // With the output in a file or a pipe there is nothing on the screen
+    // to hold, and the terminal is left alone: a program reading the pipe
+    // (a pager) could otherwise take the one-key mode for the terminal's
+    // own settings and put it back when it quits, after this run has
+    // ended. With it on another terminal (`zadania > /dev/pts/3`) the
+    // answer is on a screen that this one does not show.
     if (tcgetpgrp(STDOUT_FILENO) < 0) {
         return -1;
     }
