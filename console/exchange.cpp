@@ -95,8 +95,8 @@ double Exchange::read_quantity() {
     }
     NumberText number;
     take_number_text(false, number);
-    if (!number.complete() ||
-        read_error_ != 0) {  // a lone sign or point, an exponent without digits
+    // A lone sign or point, an exponent without digits, or an input that failed.
+    if (!number.complete() || read_error_ != 0) {
         reads_fail_ = true;
         return 0.0;
     }

@@ -1,8 +1,9 @@
 // The exchange with the user: write a literal text exactly, read a quantity
 // or the task number, write a quantity in the general format with six
 // significant digits. It works on C's standard streams (stdin and stdout in
-// a run, any FILE in tests) and reads numbers exactly as a standard input
-// stream's formatted extraction does.
+// a run, any FILE in tests; on Linux the output is written to its
+// descriptor, console/streams.h) and reads numbers exactly as a standard
+// input stream's formatted extraction does.
 //
 // It is written over C's stdio by itself, not with iostreams or std::string,
 // so that the program needs nothing but the C library at run time: the C++
