@@ -100,7 +100,8 @@ TEST(run, reads_the_dialogue_from_a_file) {
 
 // An input set not to block (by the program that started this one) that
 // has nothing yet is waited for, as a blocking one: the second line, typed
-// half a second after the prompt it answers, is read.
+// half a second after the prompt it answers, is read, and the input's end
+// after it is its end, as on any input.
 TEST(run, waits_for_an_input_set_not_to_block) {
     if (platform_uses_crlf()) {
         GTEST_SKIP() << "Windows has no input set not to block";
@@ -112,7 +113,7 @@ TEST(run, waits_for_an_input_set_not_to_block) {
     const std::string prompts = "Podaj numer zadania: \nPodaj a i b: \n";
     EXPECT_EQ(run.read_until_size(prompts.size(), 10s), prompts);
     EXPECT_EQ(run.read_until_size(prompts.size() + 1, 500ms), prompts) << "it did not wait";
-    run.type("3 4\n");
+    run.type("3 4");
     const ChildOutcome outcome = run.finish();
     EXPECT_EQ(outcome.exit_status, 0) << how_it_ended(outcome);
     EXPECT_EQ(outcome.written, prompts + "Pole: 12\nObwod: 14");
