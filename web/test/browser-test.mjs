@@ -256,13 +256,14 @@ async function checkTyping(runs) {
       async () => {
         await browser.paste('1 2 3\n');
         await waitFor('the key wait', (s) => s.waiting === 'key');
-        const before = await screenWhen('the answer', (text) => text.endsWith('2 + 3 = 5'));
         await key[1]();
         const now = await waitFor('the end', (s) => s.ended);
-        const after = await screenWhen('the end', (text) => text.endsWith(ENDED));
-        const shown = after === before + ENDED;
+        // The whole screen, compared once it has been drawn: the key is not on it.
+        const expected =
+          'Podaj numer zadania:\n1 2 3\nPodaj liczbe:\nPodaj druga liczbe:\n2 + 3 = 5' + ENDED;
+        const after = await screenWhen('the end', (text) => text === expected);
         return (
-          (now.status === 0 && shown) ||
+          (now.status === 0 && after === expected) ||
           `status ${now.status}; the screen after: ${JSON.stringify(after)}`
         );
       },
