@@ -17,7 +17,8 @@ class documents : public testing::TestWithParam<Transcript> {};
 TEST_P(documents, transcript) {
     ChildOptions options;
     options.deadline = 30s;  // Wine takes seconds to start
-    PipedRun run(program_command(), options);
+    const std::unique_ptr<PipedRun> started = start_program(options);
+    PipedRun& run = *started;
     std::string shown;
     for (const Transcript::Step& step : GetParam().steps) {
         shown += with_platform_newlines(step.written);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -207,6 +208,9 @@ const std::string& PipedRun::read_until_size(std::size_t size, std::chrono::mill
 }
 
 ChildOutcome PipedRun::finish() {
+    if (finished_) {
+        return outcome_;
+    }
     if (!options_.keep_input_open) {
         close_input();
     }
@@ -298,10 +302,43 @@ std::string how_it_ended(const ChildOutcome& outcome) {
     return text.str();
 }
 
+bool launcher_failed_to_start(const ChildOutcome& outcome) {
+    return runs_under_a_launcher() && outcome.exit_status == 1 && outcome.written.empty() &&
+           outcome.errors.empty();
+}
+
+namespace {
+
+constexpr int most_starts = 3;
+
+void report_a_failed_start(int attempt) {
+    std::fprintf(stderr, "harness: the launcher failed to start the program (start %d); again\n",
+                 attempt);
+}
+
+}  // namespace
+
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options) {
-    PipedRun run(command, options);
-    run.type(options.typed);
-    return run.finish();
+    for (int attempt = 1;; ++attempt) {
+        PipedRun run(command, options);
+        run.type(options.typed);
+        const ChildOutcome outcome = run.finish();
+        if (attempt == most_starts || !launcher_failed_to_start(outcome)) {
+            return outcome;
+        }
+        report_a_failed_start(attempt);
+    }
+}
+
+std::unique_ptr<PipedRun> start_program(const ChildOptions& options) {
+    for (int attempt = 1;; ++attempt) {
+        auto run = std::make_unique<PipedRun>(program_command(), options);
+        if (attempt == most_starts || !run->read_until_size(1, options.deadline).empty() ||
+            !launcher_failed_to_start(run->finish())) {
+            return run;
+        }
+        report_a_failed_start(attempt);
+    }
 }
 
 std::vector<std::string> program_command() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ class PipedRun {
     const std::string& read_until_size(std::size_t size, std::chrono::milliseconds wait);
     // Closes standard input unless it is to stay open, reads both outputs to
     // their end and waits for the program to end, killing it at the deadline.
+    // Called again, it gives the same outcome.
     ChildOutcome finish();
 
   private:
@@ -85,7 +87,20 @@ class PipedRun {
 // what it wrote to standard error.
 std::string how_it_ended(const ChildOutcome& outcome);
 
+// True when a launcher (Wine) failed to start the program: it ended at once
+// with 1 and wrote nothing at all, which the program itself never does (it
+// writes the task prompt first, and says a failure of its own on standard
+// error). Wine does so about once in 1500 starts ("failed to map the shared
+// user data", an address that its randomised layout happened to take).
+bool launcher_failed_to_start(const ChildOutcome& outcome);
+
+// Runs the command with the options; a run that a launcher failed to start
+// is run again, up to three times in all.
 ChildOutcome run_child(const std::vector<std::string>& command, const ChildOptions& options);
+
+// Starts the program under test and waits for its first output, starting it
+// again where a launcher failed to start it, up to three times in all.
+std::unique_ptr<PipedRun> start_program(const ChildOptions& options);
 
 // Runs the program under test with the typed bytes, or with the options.
 ChildOutcome run_program(const std::string& typed);
