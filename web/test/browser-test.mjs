@@ -446,6 +446,10 @@ async function checkTyping(runs) {
       await browser.press('Backspace');
       await browser.press('Backspace');
       await browser.ctrlWithItsCommand('v');
+      // Enter once the paste shows, as a user presses it: the browser reads
+      // the clipboard in its own time, and on a busy machine Firefox once
+      // had the line still empty when an Enter sent at once arrived.
+      await screenWhen('the pasted number', (text) => text.endsWith('\n15'));
       await browser.press('Enter');
       const answer = await wroteBeforeTheKeyWait(
         'the pasted fallback',
