@@ -1,5 +1,5 @@
 // Every dialogue of the table, run in-process through the same course a run
-// of the program takes, on in-memory streams.
+// of the program takes, typed from memory and written to a temporary file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
