@@ -440,16 +440,22 @@ async function checkTyping(runs) {
       );
       await browser.evaluate('window.zadania.select(0, 1, 2)');
       await browser.ctrlWithItsCommand('c');
-      await pause(200);
-      const copied = await browser.evaluate('window.copied');
+      // The copy and the paste are the browser's, done in its own time: each
+      // is awaited (10 s at most) before the next key, as a user sees it.
+      const deadline = Date.now() + 10000;
+      let copied = null;
+      while (copied === null && Date.now() < deadline) {
+        await pause(10);
+        copied = await browser.evaluate('window.copied');
+      }
       const goesOn = await state();
       await browser.press('Backspace');
       await browser.press('Backspace');
       await browser.ctrlWithItsCommand('v');
-      // Enter once the paste shows, as a user presses it: the browser reads
-      // the clipboard in its own time, and on a busy machine Firefox once
-      // had the line still empty when an Enter sent at once arrived.
-      await screenWhen('the pasted number', (text) => text.endsWith('\n15'));
+      const pasted = await screenWhen('the pasted number', (text) => text.endsWith('\n15'));
+      if (!pasted.endsWith('\n15')) {
+        return `copied ${JSON.stringify(copied)}; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
+      }
       await browser.press('Enter');
       const answer = await wroteBeforeTheKeyWait(
         'the pasted fallback',
