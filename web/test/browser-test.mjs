@@ -475,7 +475,9 @@ async function checkTyping(runs) {
       await waitFor('task 1', (s) => s.waiting === 'line' && s.output.endsWith('liczbe: \n'));
       await browser.ctrl('c');
       const now = await waitFor('the end', (s) => s.ended);
-      const screen = await screenWhen('the end', (text) => text.endsWith(ENDED));
+      // The run before this one ended with the same line: the screen is
+      // awaited until it shows this run's end.
+      const screen = await screenWhen('the end', (text) => text.endsWith('^C' + ENDED));
       return (
         (now.status === 130 && screen.endsWith('^C' + ENDED)) ||
         `status ${now.status}; the screen: ${JSON.stringify(screen)}`
