@@ -451,9 +451,11 @@ async function checkTyping(runs) {
       const goesOn = await state();
       await browser.press('Backspace');
       await browser.press('Backspace');
+      await screenWhen('the erased line', (text) => text === 'Podaj numer zadania:');
       await browser.ctrlWithItsCommand('v');
-      const pasted = await screenWhen('the pasted number', (text) => text.endsWith('\n15'));
-      if (!pasted.endsWith('\n15')) {
+      const withPaste = 'Podaj numer zadania:\n15';
+      const pasted = await screenWhen('the pasted number', (text) => text === withPaste);
+      if (pasted !== withPaste) {
         return `copied ${JSON.stringify(copied)}; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
       }
       await browser.press('Enter');
