@@ -439,14 +439,23 @@ async function checkTyping(runs) {
         "(() => { window.copied = null; window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); }); })()",
       );
       await browser.evaluate('window.zadania.select(0, 1, 2)');
-      await browser.ctrlWithItsCommand('c');
       // The copy and the paste are the browser's, done in its own time: each
-      // is awaited (10 s at most) before the next key, as a user sees it.
-      const deadline = Date.now() + 10000;
+      // is awaited before the next key, as a user sees it. Firefox driven by
+      // automation on a busy machine now and then makes no copy of a Ctrl+C
+      // at all (no copy event in 10 s, the run going on); there the test
+      // presses it again, up to three times, and says so.
+      const presses = engine === 'firefox' ? 3 : 1;
       let copied = null;
-      while (copied === null && Date.now() < deadline) {
-        await pause(10);
-        copied = await browser.evaluate('window.copied');
+      for (let press = 1; press <= presses && copied === null; press++) {
+        if (press > 1) {
+          console.log(`note: Firefox made no copy of Ctrl+C; pressed again (${press})`);
+        }
+        await browser.ctrlWithItsCommand('c');
+        const deadline = Date.now() + 10000 / presses;
+        while (copied === null && Date.now() < deadline) {
+          await pause(10);
+          copied = await browser.evaluate('window.copied');
+        }
       }
       const goesOn = await state();
       await browser.press('Backspace');
