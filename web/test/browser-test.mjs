@@ -440,15 +440,15 @@ async function checkTyping(runs) {
       );
       await browser.evaluate('window.zadania.select(0, 1, 2)');
       // The copy and the paste are the browser's, done in its own time: each
-      // is awaited before the next key, as a user sees it. Firefox driven by
-      // automation on a busy machine now and then makes no copy of a Ctrl+C
-      // at all (no copy event in 10 s, the run going on); there the test
+      // is awaited before the next key, as a user sees it. A browser driven
+      // by automation now and then makes no copy of a Ctrl+C at all (no copy
+      // event, the run going on: seen in Firefox and WebKit); the test then
       // presses it again, up to three times, and says so.
-      const presses = engine === 'firefox' ? 3 : 1;
+      const presses = 3;
       let copied = null;
       for (let press = 1; press <= presses && copied === null; press++) {
         if (press > 1) {
-          console.log(`note: Firefox made no copy of Ctrl+C; pressed again (${press})`);
+          console.log(`note: ${engine} made no copy of Ctrl+C; pressed again (${press})`);
         }
         await browser.ctrlWithItsCommand('c');
         const deadline = Date.now() + 10000 / presses;
