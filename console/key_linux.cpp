@@ -9,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -26,12 +25,28 @@ namespace {
 // default are left alone; SIGKILL and SIGSTOP cannot be held. The faults
 // (SIGSEGV and the like) are held too: one sent by kill is taken as any
 // other, and a real fault ends the program whatever the mask says.
-constexpr std::array<int, 4> not_ending_signals = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
-constexpr std::array<int, 3> stopping_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
+enum class DuringTheWait {
+    left_alone,  // cannot be held (SIGKILL, SIGSTOP), or ends nothing by default
+    stops,       // job control's stops from outside: the program stops, then waits again
+    ends,        // ends the program once the terminal is put back
+};
 
-template <std::size_t count>
-bool is_one_of(int signal_number, const std::array<int, count>& signals) {
-    return std::find(signals.begin(), signals.end(), signal_number) != signals.end();
+DuringTheWait rule_for(int signal_number) {
+    switch (signal_number) {
+        case SIGKILL:
+        case SIGSTOP:
+        case SIGCHLD:
+        case SIGCONT:
+        case SIGURG:
+        case SIGWINCH:
+            return DuringTheWait::left_alone;
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+            return DuringTheWait::stops;
+        default:
+            return DuringTheWait::ends;
+    }
 }
 
 // The signals to hold during the wait, leaving out those that were already
@@ -40,24 +55,26 @@ sigset_t held_signals(const sigset_t& blocked_before) {
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
-        if (signal_number == SIGKILL || signal_number == SIGSTOP ||
-            is_one_of(signal_number, not_ending_signals) ||
-            sigismember(&blocked_before, signal_number) == 1) {
-            continue;
+        if (rule_for(signal_number) != DuringTheWait::left_alone &&
+            sigismember(&blocked_before, signal_number) != 1) {
+            sigaddset(&signals, signal_number);  // fails harmlessly for the C library's own
         }
-        sigaddset(&signals, signal_number);  // fails harmlessly for the C library's own
     }
     return signals;
-}
-
-bool is_stopping(int signal_number) {
-    return is_one_of(signal_number, stopping_signals);
 }
 
 bool is_ignored(int signal_number) {
     struct sigaction action {};
     return sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
+
+struct Wait {
+    int tty;
+    int signal_fd;
+    bool can_be_stopped;
+    termios saved;         // the settings to put back at the end
+    bool changed = false;  // the terminal is in the one-key mode
+};
 
 termios one_key_settings(const termios& saved) {
     termios one_key = saved;
@@ -88,30 +105,38 @@ termios one_key_settings(const termios& saved) {
 // the foreground. A job that cannot be stopped and is not in the foreground
 // does not wait at all. TCSAFLUSH drops what was typed before the wait
 // began: only a new key counts.
-bool enter_one_key_mode(int tty, const termios& saved, bool can_be_stopped) {
-    if (!can_be_stopped && tcgetpgrp(tty) != getpgrp()) {
+bool enter_one_key_mode(Wait& wait) {
+    if (!wait.can_be_stopped && tcgetpgrp(wait.tty) != getpgrp()) {
         return false;
     }
     sigset_t tty_output;
     sigemptyset(&tty_output);
     sigaddset(&tty_output, SIGTTOU);
-    if (can_be_stopped) {
+    if (wait.can_be_stopped) {
         sigprocmask(SIG_UNBLOCK, &tty_output, nullptr);
     }
-    const termios one_key = one_key_settings(saved);
+    const termios one_key = one_key_settings(wait.saved);
     int result = 0;
     do {
-        result = tcsetattr(tty, TCSAFLUSH, &one_key);
+        result = tcsetattr(wait.tty, TCSAFLUSH, &one_key);
     } while (result != 0 && errno == EINTR);
     sigprocmask(SIG_BLOCK, &tty_output, nullptr);
-    return result == 0;  // EIO in an orphaned background group, which no one can continue
+    // It fails with EIO in an orphaned background group, which no one can continue.
+    wait.changed = result == 0;
+    return wait.changed;
 }
 
-void restore(int tty, const termios& saved) {
-    // TCSAFLUSH also drops whatever is left unread of the key. SIGTTOU is
-    // held back here, so the settings are put back even from the background.
-    while (tcsetattr(tty, TCSAFLUSH, &saved) != 0 && errno == EINTR) {
+// Puts the settings back, if they were changed: a program that never
+// changed them leaves the terminal and what was typed at it alone.
+// TCSAFLUSH also drops whatever is left unread of the key. SIGTTOU is held
+// back here, so the settings are put back even from the background.
+void restore(Wait& wait) {
+    if (!wait.changed) {
+        return;
     }
+    while (tcsetattr(wait.tty, TCSAFLUSH, &wait.saved) != 0 && errno == EINTR) {
+    }
+    wait.changed = false;
 }
 
 // Stops the program by the signal that was held back, as it would have
@@ -138,28 +163,6 @@ void discard_rest_of_key(int tty) {
         if (read(tty, bytes.data(), bytes.size()) <= 0) {
             return;
         }
-    }
-}
-
-struct Wait {
-    int tty;
-    int signal_fd;
-    bool can_be_stopped;
-    termios saved;         // the settings to put back at the end
-    bool changed = false;  // the terminal is in the one-key mode
-};
-
-bool enter_one_key_mode(Wait& wait) {
-    wait.changed = enter_one_key_mode(wait.tty, wait.saved, wait.can_be_stopped);
-    return wait.changed;
-}
-
-// Puts the settings back, if they were changed: a program that never
-// changed them leaves the terminal and what was typed at it alone.
-void restore(Wait& wait) {
-    if (wait.changed) {
-        restore(wait.tty, wait.saved);
-        wait.changed = false;
     }
 }
 
@@ -193,7 +196,7 @@ bool act_on_signal(Wait& wait, int* ending_signal) {
     if (signal_number == 0) {
         return true;
     }
-    if (is_stopping(signal_number)) {
+    if (rule_for(signal_number) == DuringTheWait::stops) {
         return stop_and_continue(wait, signal_number);
     }
     *ending_signal = signal_number;

@@ -117,12 +117,10 @@ endforeach()
 add_custom_target(icons ALL DEPENDS ${icon_files})
 install(FILES ${ZADANIA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 set(ZADANIA_APP_ID invalid.zadania.zadania)
-install(FILES packaging/linux/${ZADANIA_APP_ID}.desktop
+configure_file(packaging/linux/${ZADANIA_APP_ID}.desktop.in ${ZADANIA_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-string(SUBSTRING "${ZADANIA_SUMMARY}" 0 1 first_letter)
-string(TOUPPER "${first_letter}" first_letter)
-string(SUBSTRING "${ZADANIA_SUMMARY}" 1 -1 rest)
-set(ZADANIA_APPSTREAM_SUMMARY "${first_letter}${rest}")
+capitalised("${ZADANIA_SUMMARY}" ZADANIA_APPSTREAM_SUMMARY)
 string(REPLACE "\n" " " ZADANIA_APPSTREAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 configure_file(packaging/linux/${ZADANIA_APP_ID}.metainfo.xml.in ${ZADANIA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml

@@ -16,7 +16,8 @@ class in_process : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(in_process, dialogue) {
     const std::string written = run_in_process(GetParam().typed).written;
-    EXPECT_EQ(written, with_nan_spelled_as_written(GetParam().written, written));
+    EXPECT_EQ(written, with_nan_spelled_as_written(GetParam().written, written))
+        << GetParam().where << ": the dialogue's bytes (\"> \") differ from what the program wrote";
 }
 
 INSTANTIATE_TEST_SUITE_P(, in_process, testing::ValuesIn(load_whole_table()),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "in_process.h"
 #include "platform_newlines.h"
 #include "transcript.h"
 
@@ -14,7 +15,26 @@ using namespace std::chrono_literals;
 
 class documents : public testing::TestWithParam<Transcript> {};
 
+// Whether the program's code, run in-process here, writes what the transcript
+// shows for all it types. Another build (zadania.exe, another processor's
+// program) is tested only against transcripts that hold here: a slip in a
+// document is reported once, by the Linux test, and not again for each build.
+bool agrees_with_the_programs_code(const Transcript& transcript) {
+    std::string typed;
+    std::string shown;
+    for (const Transcript::Step& step : transcript.steps) {
+        typed += step.typed;
+        shown += step.written;
+    }
+    return run_in_process(typed).written == shown + transcript.written_last;
+}
+
 TEST_P(documents, transcript) {
+    if (runs_under_a_launcher() && !agrees_with_the_programs_code(GetParam())) {
+        GTEST_SKIP() << GetParam().where
+                     << ": the transcript differs from the program's own code; the Linux test "
+                        "of the transcript says where";
+    }
     ChildOptions options;
     options.deadline = 30s;  // Wine takes seconds to start
     const std::unique_ptr<PipedRun> started = start_program(options);
@@ -23,17 +43,19 @@ TEST_P(documents, transcript) {
     for (const Transcript::Step& step : GetParam().steps) {
         shown += with_platform_newlines(step.written);
         ASSERT_EQ(run.read_until_size(shown.size(), 20s), shown)
-            << "on the screen before " << step.typed << " is typed; then "
-            << how_it_ended(run.finish());
+            << step.where << ": the transcript's screen before " << step.typed
+            << " is typed differs from the program's; then " << how_it_ended(run.finish());
         // The program waits for this text: nothing more comes before it is typed.
         ASSERT_EQ(run.read_until_size(shown.size() + 1, 100ms), shown)
-            << "written before " << step.typed << " was typed; then " << how_it_ended(run.finish());
+            << step.where << ": written before " << step.typed << " was typed; then "
+            << how_it_ended(run.finish());
         run.type(with_platform_newlines(step.typed));
     }
     const ChildOutcome outcome = run.finish();
     EXPECT_EQ(outcome.written, shown + with_platform_newlines(GetParam().written_last))
+        << GetParam().where_last << ": the transcript's last lines differ from the program's; "
         << how_it_ended(outcome);
-    EXPECT_EQ(outcome.exit_status, 0) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.exit_status, 0) << GetParam().where << ": " << how_it_ended(outcome);
     EXPECT_FALSE(outcome.timed_out);
 }
 

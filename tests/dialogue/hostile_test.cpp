@@ -27,6 +27,7 @@ struct HostileInput {
     const char* name;
     ChildOptions options;
     std::string written;
+    int line;  // of the case, in this file
 };
 
 void PrintTo(const HostileInput& input, std::ostream* report) {
@@ -50,27 +51,28 @@ class hostile_input : public testing::TestWithParam<HostileInput> {};
 TEST_P(hostile_input, ends_cleanly) {
     const ChildOutcome outcome = run_program(GetParam().options);
     expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, GetParam().written);
+    EXPECT_EQ(outcome.written, GetParam().written)
+        << "tests/dialogue/hostile_test.cpp:" << GetParam().line << ": the case's bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , hostile_input,
     testing::Values(
         // A closed standard input selects no task.
-        HostileInput{"closed_input", with_input_closed(), fallback},
+        HostileInput{"closed_input", with_input_closed(), fallback, __LINE__},
         // Ten million blanks before the task number are skipped.
         HostileInput{"ten_million_blanks", typing(std::string(10'000'000, ' ') + "16\n"),
-                     task_prompt + "Wirmek ma 575, a Lirsa 744"},
+                     task_prompt + "Wirmek ma 575, a Lirsa 744", __LINE__},
         // A task number of a million digits selects no task.
         HostileInput{"million_digit_task_number", typing(std::string(1'000'000, '9') + "\n"),
-                     fallback},
+                     fallback, __LINE__},
         // A value of a million digits is held at the largest double.
         HostileInput{"million_digit_value", typing("13\n" + std::string(1'000'000, '7') + "\n"),
-                     task_prompt + "Podaj kwote: \nPo roku: infzl"},
+                     task_prompt + "Podaj kwote: \nPo roku: infzl", __LINE__},
         // A fraction of a million digits is read.
         HostileInput{"million_digit_fraction",
                      typing("13\n0." + std::string(1'000'000, '0') + "1\n"),
-                     task_prompt + "Podaj kwote: \nPo roku: 0zl"}),
+                     task_prompt + "Podaj kwote: \nPo roku: 0zl", __LINE__}),
     [](const testing::TestParamInfo<HostileInput>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -82,6 +84,7 @@ struct LongNumber {
     const char* name;
     std::string typed;
     std::string written;
+    int line;  // of the case, in this file
 };
 
 void PrintTo(const LongNumber& number, std::ostream* report) {
@@ -103,15 +106,16 @@ TEST_P(long_number, is_read_in_little_memory) {
     options.memory_limit = 20'000'000;
     const ChildOutcome outcome = run_program(options);
     expect_clean_end(outcome);
-    EXPECT_EQ(outcome.written, GetParam().written);
+    EXPECT_EQ(outcome.written, GetParam().written)
+        << "tests/dialogue/hostile_test.cpp:" << GetParam().line << ": the case's bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , long_number,
     testing::Values(LongNumber{"value", "13\n0." + std::string(30'000'000, '1') + "\n",
-                               task_prompt + "Podaj kwote: \nPo roku: 2.11111zl"},
+                               task_prompt + "Podaj kwote: \nPo roku: 2.11111zl", __LINE__},
                     LongNumber{"task_number", std::string(30'000'000, '0') + "8 3 4\n",
-                               task_prompt + "Podaj a i b: \nPole: 12\nObwod: 14"}),
+                               task_prompt + "Podaj a i b: \nPole: 12\nObwod: 14", __LINE__}),
     [](const testing::TestParamInfo<LongNumber>& param_info) {
         return std::string(param_info.param.name);
     });

@@ -23,96 +23,85 @@ std::string general(double value) {
     return text;
 }
 
-// The answer the program must give for a task and its values; "" for a
-// task the oracle has no formula for.
-std::string expected_dialogue(int task, const std::vector<double>& v) {
+// What the program must write for a task and its values, and the line of
+// this file that says it.
+struct Expected {
+    int line;             // 0 for a task the oracle has no formula for
+    std::string written;  // "" then
+};
+
+Expected expected_dialogue(int task, const std::vector<double>& v) {
     std::string out = "Podaj numer zadania: \n";
     switch (task) {
         case 1:
-            return out + "Podaj liczbe: \nPodaj druga liczbe: \n" + general(v[0]) + " + " +
-                   general(v[1]) + " = " + general(v[0] + v[1]);
+            return {__LINE__, out + "Podaj liczbe: \nPodaj druga liczbe: \n" + general(v[0]) +
+                                  " + " + general(v[1]) + " = " + general(v[0] + v[1])};
         case 2:
-            return out + "Podaj pierwsza liczbe: Podaj druga liczbe: " + "Suma: \n" +
-                   general(v[0]) + " + " + general(v[1]) + " = " + general(v[0] + v[1]) + "\n" +
-                   "Roznica: \n" + general(v[0]) + " - " + general(v[1]) + " = " +
-                   general(v[0] - v[1]) + "\n" + "Iloczyn: \n" + general(v[0]) + " * " +
-                   general(v[1]) + " = " + general(v[0] * v[1]) + "\n";
+            return {__LINE__, out + "Podaj pierwsza liczbe: Podaj druga liczbe: " + "Suma: \n" +
+                                  general(v[0]) + " + " + general(v[1]) + " = " +
+                                  general(v[0] + v[1]) + "\n" + "Roznica: \n" + general(v[0]) +
+                                  " - " + general(v[1]) + " = " + general(v[0] - v[1]) + "\n" +
+                                  "Iloczyn: \n" + general(v[0]) + " * " + general(v[1]) + " = " +
+                                  general(v[0] * v[1]) + "\n"};
         case 3: {
             const double x = v[0];
             const double square = x * x;
             const double root_term = std::sqrt(square + 7.0) / 4.0;
             const double sine_term = std::sin(x) / 6.0;
-            return out + "Podaj x: (sqrt(x*x+7)/4)-x*x+(sin(x)/6) = " +
-                   general((root_term - square) + sine_term);
+            return {__LINE__, out + "Podaj x: (sqrt(x*x+7)/4)-x*x+(sin(x)/6) = " +
+                                  general((root_term - square) + sine_term)};
         }
         case 4:
-            return out + "Podaj pole kwadratu: Bok = " + general(std::sqrt(v[0]));
+            return {__LINE__, out + "Podaj pole kwadratu: Bok = " + general(std::sqrt(v[0]))};
         case 5: {
             const double hypotenuse = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-            return out + "podaj a: Podaj b: Pole: " + general(v[0] * v[1] / 2.0) +
-                   "\n obwod: " + general(v[0] + v[1] + hypotenuse);
+            return {__LINE__, out + "podaj a: Podaj b: Pole: " + general(v[0] * v[1] / 2.0) +
+                                  "\n obwod: " + general(v[0] + v[1] + hypotenuse)};
         }
         case 6:
-            return out + "Podaj a, b, c: \nSrednia: " + general((v[0] + v[1] + v[2]) / 3.0);
+            return {__LINE__,
+                    out + "Podaj a, b, c: \nSrednia: " + general((v[0] + v[1] + v[2]) / 3.0)};
         case 7:
-            return out + "Podaj dlugosci trzech bokow: \nV = " + general(v[0] * v[1] * v[2]) +
-                   "\nDlugosci wszystkich bokow to " + general(4.0 * (v[0] + v[1] + v[2]));
+            return {__LINE__,
+                    out + "Podaj dlugosci trzech bokow: \nV = " + general(v[0] * v[1] * v[2]) +
+                        "\nDlugosci wszystkich bokow to " + general(4.0 * (v[0] + v[1] + v[2]))};
         case 8:
-            return out + "Podaj a i b: \nPole: " + general(v[0] * v[1]) +
-                   "\nObwod: " + general(2.0 * v[0] + 2.0 * v[1]);
+            return {__LINE__, out + "Podaj a i b: \nPole: " + general(v[0] * v[1]) +
+                                  "\nObwod: " + general(2.0 * v[0] + 2.0 * v[1])};
         case 9:
-            return out +
-                   "Podaj a i b: \nPodaj h: \nV = a * b * H\nV = " + general(v[0] * v[1] * v[2]);
+            return {__LINE__, out + "Podaj a i b: \nPodaj h: \nV = a * b * H\nV = " +
+                                  general(v[0] * v[1] * v[2])};
         case 10:
-            return out + "Podaj r: \nObwod: " + general(6.0 * v[0]) +
-                   "\n Pole: " + general(3.0 * (v[0] * v[0]));
+            return {__LINE__, out + "Podaj r: \nObwod: " + general(6.0 * v[0]) +
+                                  "\n Pole: " + general(3.0 * (v[0] * v[0]))};
         case 11:
-            return out + "Koszt przejazdu to " + general(0.065 * 132.0) + "zl";
+            return {__LINE__, out + "Koszt przejazdu to " + general(0.065 * 132.0) + "zl"};
         case 12:
-            return out + "Podaj, ktore urodziny: \nWiremk w " + general(v[0]) +
-                   " urodziny dostanie " + general(2.0 * v[0] + (v[0] + 20.0)) + "zl.";
+            return {__LINE__, out + "Podaj, ktore urodziny: \nWiremk w " + general(v[0]) +
+                                  " urodziny dostanie " + general(2.0 * v[0] + (v[0] + 20.0)) +
+                                  "zl."};
         case 13:
-            return out + "Podaj kwote: \nPo roku: " + general(19.0 * v[0]) + "zl";
+            return {__LINE__, out + "Podaj kwote: \nPo roku: " + general(19.0 * v[0]) + "zl"};
         case 14: {
             out += "Ile kosztowaly kwiaty?\nIle kosztowala bombonierka?\nIle kosztowaly perfumy?\n";
             const double total = v[0] + v[1] + v[2];
             if (total < 358.0) {
-                return out + "Na konice zostalo " + general(358.0 - total) + "zl.";
+                return {__LINE__, out + "Na konice zostalo " + general(358.0 - total) + "zl."};
             }
-            return out + "Wirmka nie stac na takie zakupy";
+            return {__LINE__, out + "Wirmka nie stac na takie zakupy"};
         }
         case 16:
-            return out + "Wirmek ma " + general(500.0 + 500.0 * 0.15) + ", a Lirsa " +
-                   general(600.0 + 600.0 * 0.24);
+            return {__LINE__, out + "Wirmek ma " + general(500.0 + 500.0 * 0.15) + ", a Lirsa " +
+                                  general(600.0 + 600.0 * 0.24)};
         case 17:
-            return out + "Podaj mase wody w gramach: \nW " + general(v[0]) + "g wody jest " +
-                   general(0.012 * v[0]) + "g chlorku sodu";
+            return {__LINE__, out + "Podaj mase wody w gramach: \nW " + general(v[0]) +
+                                  "g wody jest " + general(0.012 * v[0]) + "g chlorku sodu"};
         case 18:
-            return out + "Podaj predkosc (km): \nCzas potrzebny do przebycia tej drogi to " +
-                   general(132.0 / v[0]) + "min.";
+            return {__LINE__,
+                    out + "Podaj predkosc (km): \nCzas potrzebny do przebycia tej drogi to " +
+                        general(132.0 / v[0]) + "min."};
         default:
-            return "";
-    }
-}
-
-// How many values the oracle's formula for a task takes.
-int values_read_by(int task) {
-    switch (task) {
-        case 1:
-        case 2:
-        case 5:
-        case 8:
-            return 2;
-        case 6:
-        case 7:
-        case 9:
-        case 14:
-            return 3;
-        case 11:
-        case 16:
-            return 0;
-        default:
-            return 1;
+            return {0, ""};
     }
 }
 
@@ -156,17 +145,14 @@ std::string separator(std::mt19937_64& random) {
     return separators[std::uniform_int_distribution<int>(0, 6)(random)];
 }
 
-// Every task of the catalogue has its formula here, taking the values the
-// task asks for.
+// Every task of the catalogue has its formula here; it takes as many values
+// as the catalogue says the task reads.
 TEST(oracle, has_a_formula_for_every_task) {
     for (const frontend::Task& task : frontend::catalogue) {
         const std::vector<double> values(static_cast<std::size_t>(task.values_asked), 1.0);
-        EXPECT_NE(expected_dialogue(task.number, values), "")
+        EXPECT_NE(expected_dialogue(task.number, values).line, 0)
             << "tests/dialogue/oracle_test.cpp: expected_dialogue() has no formula for task "
             << task.number;
-        EXPECT_EQ(values_read_by(task.number), task.values_asked)
-            << "tests/dialogue/oracle_test.cpp: values_read_by() for task " << task.number
-            << " differs from the catalogue's values_asked";
     }
 }
 
@@ -174,29 +160,28 @@ TEST(oracle, random_dialogues) {
     const char* seed_text = std::getenv("ZADANIA_ORACLE_SEED");
     const std::uint64_t seed = seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 2026;
     std::mt19937_64 random(seed);
-    std::vector<int> tasks;
-    for (const frontend::Task& task : frontend::catalogue) {
-        tasks.push_back(task.number);
-    }
     int mismatches = 0;
     for (int round = 0; round < 5000 && mismatches < 5; ++round) {
-        const int task =
-            tasks[std::uniform_int_distribution<std::size_t>(0, tasks.size() - 1)(random)];
+        const frontend::Task& picked =
+            frontend::catalogue[std::uniform_int_distribution<std::size_t>(
+                0, frontend::catalogue.size() - 1)(random)];
+        const int task = picked.number;
         std::string typed = std::to_string(task);
         std::vector<double> values;
-        for (int i = 0; i < values_read_by(task); ++i) {
+        for (int i = 0; i < picked.values_asked; ++i) {
             const std::string number = typed_number(random);
             typed += separator(random) + number;
             values.push_back(std::strtod(number.c_str(), nullptr));
         }
         typed += "\n";
         const std::string written = run_in_process(typed).written;
-        const std::string expected = expected_dialogue(task, values);
-        if (written != expected) {
+        const Expected expected = expected_dialogue(task, values);
+        if (written != expected.written) {
             ++mismatches;
-            ADD_FAILURE() << "seed " << seed << ", round " << round << ", typed:\n"
+            ADD_FAILURE() << "tests/dialogue/oracle_test.cpp:" << expected.line << ": task " << task
+                          << ", seed " << seed << ", round " << round << ", typed:\n"
                           << typed << "expected:\n"
-                          << expected << "\nwritten:\n"
+                          << expected.written << "\nwritten:\n"
                           << written;
         }
     }

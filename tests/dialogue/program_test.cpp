@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "child_process.h"
 #include "dialogue_table.h"
+#include "in_process.h"
 #include "platform_newlines.h"
 #include "scratch.h"
+#include "task_numbers.h"
 
 namespace {
 
@@ -27,16 +30,61 @@ std::string written_here(const Dialogue& dialogue) {
                                       : dialogue.written);
 }
 
+// Whether the program's code, run in-process here, writes the dialogue's
+// bytes. Another build (zadania.exe, another processor's program) is tested
+// only against dialogues that hold here: a slip in the table is reported once,
+// by the Linux tests, and not again for each build.
+bool agrees_with_the_programs_code(const Dialogue& dialogue) {
+    const std::string written = run_in_process(dialogue.typed).written;
+    return written == with_nan_spelled_as_written(dialogue.written, written);
+}
+
+// The numbers from -5 to 20 past the last task that run a task: each is
+// typed with enough values after it for any task, and either writes the
+// fallback message after the prompt or runs a task, which writes something
+// else.
+std::set<int> tasks_the_program_runs() {
+    const std::string prompt = "Podaj numer zadania: \n";
+    const std::string fallback = "zadanie nie istnieje";
+    std::set<int> tasks;
+    for (int number = -5; number <= last_task() + 20; ++number) {
+        const ChildOutcome outcome =
+            run_program(with_platform_newlines(std::to_string(number) + "\n1\n2\n3\n4\n"));
+        const std::string written = without_platform_newlines(outcome.written);
+        EXPECT_EQ(outcome.exit_status, 0) << "task number " << number;
+        EXPECT_EQ(written.rfind(prompt, 0), 0u) << "task number " << number << ": " << written;
+        if (written != prompt + fallback && written.size() > prompt.size()) {
+            tasks.insert(number);
+        }
+    }
+    return tasks;
+}
+
+// The program runs a task for the catalogue's numbers and no other.
+TEST(program, runs_the_catalogues_tasks) {
+    const std::set<int> run = tasks_the_program_runs();
+    EXPECT_EQ(run, catalogue_numbers())
+        << "the program runs no task for " << shown(beyond(catalogue_numbers(), run))
+        << " and a task outside frontend/catalogue.h for "
+        << shown(beyond(run, catalogue_numbers()));
+}
+
 class piped : public testing::TestWithParam<Dialogue> {};
 
 // Every dialogue of the table comes out byte for byte, and the run ends by itself with 0.
 TEST_P(piped, dialogue) {
+    if (runs_under_a_launcher() && !agrees_with_the_programs_code(GetParam())) {
+        GTEST_SKIP() << GetParam().where
+                     << ": the table differs from the program's own code; the Linux tests "
+                        "of the dialogue say how";
+    }
     const ChildOutcome outcome = run_program(with_platform_newlines(GetParam().typed));
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_FALSE(outcome.timed_out) << GetParam().where;
+    EXPECT_EQ(outcome.exit_status, 0) << GetParam().where;
     EXPECT_EQ(outcome.written,
-              with_nan_spelled_as_written(written_here(GetParam()), outcome.written));
-    EXPECT_EQ(outcome.errors, "");
+              with_nan_spelled_as_written(written_here(GetParam()), outcome.written))
+        << GetParam().where << ": the dialogue's bytes differ from what the program wrote";
+    EXPECT_EQ(outcome.errors, "") << GetParam().where;
 }
 
 INSTANTIATE_TEST_SUITE_P(, piped, testing::ValuesIn(load_whole_table()),
@@ -49,6 +97,7 @@ struct OpenInput {
     const char* name;
     const char* typed;
     const char* written;
+    int line;  // of the case, in this file
 };
 
 void PrintTo(const OpenInput& input, std::ostream* report) {
@@ -64,24 +113,30 @@ TEST_P(input_left_open, ends_at_once) {
     const ChildOutcome outcome = run_program(options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written));
+    EXPECT_EQ(outcome.written, with_platform_newlines(GetParam().written))
+        << "tests/dialogue/program_test.cpp:" << GetParam().line << ": the case's bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , input_left_open,
     testing::Values(
         OpenInput{"sum", "1\n2\n3\n",
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5"},
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n2 + 3 = 5",
+                  __LINE__},
         OpenInput{"exponent_mark_at_the_end_of_a_line", "1\n5e\n",
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0",
+                  __LINE__},
         OpenInput{"exponent_sign_at_the_end_of_a_line", "1\n5e+\n",
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0",
+                  __LINE__},
         // An e with no digit before it cannot begin an exponent: the read
         // fails at the e without looking further.
         OpenInput{"letter_e_before_any_digit", "1\ne",
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"},
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0",
+                  __LINE__},
         OpenInput{"letter_e_after_a_sign", "1\n-e",
-                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0"}),
+                  "Podaj numer zadania: \nPodaj liczbe: \nPodaj druga liczbe: \n0 + 0 = 0",
+                  __LINE__}),
     [](const testing::TestParamInfo<OpenInput>& param_info) {
         return std::string(param_info.param.name);
     });

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "frontend/catalogue.h"
+#include "transcript.h"
+
 namespace {
 
 std::runtime_error malformed(const std::string& path, int line, const std::string& why) {
@@ -93,7 +96,7 @@ std::vector<Dialogue> load_dialogues(const std::string& path) {
                 if (colon == std::string::npos || !is_identifier(id)) {
                     throw malformed(path, line, "expected '= identifier: sentence'");
                 }
-                dialogues.push_back({id, value.substr(colon + 2), "", "", ""});
+                dialogues.push_back({id, value.substr(colon + 2), "", "", "", place(path, line)});
                 expected = '<';
                 break;
             }
@@ -130,6 +133,12 @@ std::vector<Dialogue> load_whole_table() {
         const std::vector<Dialogue> part = load_dialogues(file);
         all.insert(all.end(), part.begin(), part.end());
     }
+    // The number one past the last task selects none: taken from the
+    // catalogue, so that it moves with each new task.
+    const std::string past_last = std::to_string(frontend::catalogue.back().number + 1);
+    all.push_back({"past_last_task", past_last + " is past the last task", past_last + "\n",
+                   "Podaj numer zadania: \nzadanie nie istnieje", "",
+                   "frontend/catalogue.h: one past the last task"});
     return all;
 }
 

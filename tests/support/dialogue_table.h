@@ -24,6 +24,7 @@ struct Dialogue {
     std::string typed;
     std::string written;
     std::string written_on_windows;  // empty where it is the same
+    std::string where;               // its file and line, "tests/dialogues/geometry.txt:12"
 };
 
 // Shows a dialogue in test reports by its sentence.
@@ -33,7 +34,8 @@ void PrintTo(const Dialogue& dialogue, std::ostream* report);
 // of anything malformed.
 std::vector<Dialogue> load_dialogues(const std::string& path);
 
-// Every table file under tests/dialogues/, in the order of their names.
+// Every table file under tests/dialogues/, in the order of their names, and
+// last the number past the catalogue's last task, which selects none.
 std::vector<Dialogue> load_whole_table();
 
 // The expected bytes with each not-a-number spelled as the written bytes

@@ -572,24 +572,69 @@ Start with_input_closed() {
     return start;
 }
 
-void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds pause) {
+std::string end_described(int status) {
+    if (WIFEXITED(status)) {
+        return "it exited with status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return "it was ended by SIG" + name_of(WTERMSIG(status)) +
+               (WCOREDUMP(status) ? ", with a core dump" : "");
+    }
+    return "its status was " + std::to_string(status);
+}
+
+testing::AssertionResult exited_with(int exit_status, int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == exit_status) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "expected an exit with status " << exit_status << "; " << end_described(status);
+}
+
+testing::AssertionResult exited_cleanly(int status) {
+    return exited_with(0, status);
+}
+
+testing::AssertionResult ended_by(int signal_number, int status) {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "expected an end by SIG" << name_of(signal_number) << "; " << end_described(status);
+}
+
+testing::AssertionResult waits_until_a_key(TerminalRun& run, std::chrono::milliseconds pause) {
     std::this_thread::sleep_for(pause);
-    EXPECT_TRUE(run.still_running()) << "the wait ended without a key";
+    if (!run.still_running()) {
+        return testing::AssertionFailure()
+               << "the wait ended without a key after less than " << pause.count()
+               << " ms: " << end_described(run.wait_for_end());
+    }
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+    const int status = run.wait_for_end();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return testing::AssertionFailure() << "after the key " << end_described(status);
+    }
+    if (!same_settings(run.settings(), run.settings_before())) {
+        return testing::AssertionFailure() << "the terminal's settings were not put back";
+    }
+    return testing::AssertionSuccess();
 }
 
-void expect_an_end_without_a_wait(TerminalRun& run) {
-    EXPECT_FALSE(run.settings_change_before_the_end(2s))
-        << "the terminal's settings changed during the run";
-    expect_clean_exit(run.wait_for_end(100ms));
-    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
-}
-
-void expect_clean_exit(int status) {
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+testing::AssertionResult ends_without_a_wait(TerminalRun& run) {
+    if (run.settings_change_before_the_end(2s)) {
+        run.wait_for_end();
+        return testing::AssertionFailure() << "the terminal's settings changed during the run";
+    }
+    const int status = run.wait_for_end(100ms);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return testing::AssertionFailure()
+               << "expected a clean end at once; " << end_described(status);
+    }
+    if (!same_settings(run.settings(), run.settings_before())) {
+        return testing::AssertionFailure() << "the terminal's settings are not as before";
+    }
+    return testing::AssertionSuccess();
 }
 
 std::string name_of(int signal_number) {

@@ -187,9 +187,24 @@ class TerminalRun {
     std::string shown_;
 };
 
+// How a run ended, as a report says it: "it exited with status 1", "it
+// was ended by SIGTERM", "it was ended by SIGSEGV, with a core dump".
+std::string end_described(int status);
+
+// The checks of a run's end, for EXPECT_TRUE at the test's own line; a
+// failure says how the run ended instead.
+// It ended by exit(0).
+testing::AssertionResult exited_cleanly(int status);
+// It ended by exit() with this status.
+testing::AssertionResult exited_with(int exit_status, int status);
+// It was ended by this signal.
+testing::AssertionResult ended_by(int signal_number, int status);
 // The program, waiting for its key, is still waiting after `pause`; a key
 // then ends it cleanly, with the terminal's settings as they were before.
-void expect_waiting_until_a_key(TerminalRun& run, std::chrono::milliseconds pause);
+testing::AssertionResult waits_until_a_key(TerminalRun& run, std::chrono::milliseconds pause);
+// The program, which was not to wait, ends by itself at once, cleanly, and
+// the terminal's settings never changed on the way.
+testing::AssertionResult ends_without_a_wait(TerminalRun& run);
 
 // The program with syscall_faults preloaded, making the named fault (see
 // syscall_faults.cpp), which it logs to a file of the test's own.
@@ -204,13 +219,8 @@ std::string no_sandbox();
 // such as qemu or valgrind starts it), or "" when they can.
 std::string no_fault_injection();
 
-// The program, which was not to wait, ends by itself at once, cleanly, and
-// the terminal's settings never changed on the way.
-void expect_an_end_without_a_wait(TerminalRun& run);
-
 Start piped(const std::string& typed);
 Start with_input_closed();
-void expect_clean_exit(int status);
 
 // Task 1 with 2 and 3, as the terminal shows it before the key.
 inline const std::string task_1_on_screen =

@@ -18,12 +18,19 @@ struct Transcript {
     struct Step {
         std::string written;  // what the program writes before it waits
         std::string typed;    // what is then typed, Enter included
+        std::string where;    // the file and line of the typed text
     };
     std::vector<Step> steps;
     std::string written_last;  // what it writes after the last typing, up to the key wait
+    std::string where;         // the file and line of its first line, "README.md:40"
+    std::string where_last;    // the file and line of the key press
 };
 
 void PrintTo(const Transcript& transcript, std::ostream* report);
+
+// A place in a file as a contributor finds it: the path from the project's
+// folder, a colon and the line's number (counted from 1).
+std::string place(const std::string& path, std::size_t line);
 
 // A document's whole text, or its lines; throws std::runtime_error naming a
 // file that cannot be read.
@@ -35,9 +42,11 @@ std::vector<std::string> file_lines(const std::string& path);
 std::vector<Transcript> all_transcripts(const std::string& readme, const std::string& examples,
                                         const std::string& manual_page, const std::string& guide);
 
-// Reads one transcript from its lines; throws std::runtime_error naming
-// what breaks the notation.
-Transcript parse_transcript(const std::string& name, const std::vector<std::string>& lines);
+// Reads one transcript from its lines, the first of them at line `first` of
+// `path`; throws std::runtime_error naming the place that breaks the
+// notation.
+Transcript parse_transcript(const std::string& name, const std::vector<std::string>& lines,
+                            const std::string& path, std::size_t first);
 
 // Every transcript in a Markdown file: the code blocks fenced with
 // ```transcript.

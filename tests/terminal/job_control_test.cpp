@@ -39,7 +39,7 @@ TEST_P(stop_signal, restores_while_stopped_then_waits_on) {
     run.foreground();
     ASSERT_TRUE(run.wait_for_key_wait());
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_EQ(run.screen(), before_key);  // nothing echoed
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
@@ -62,7 +62,7 @@ TEST_F(stopped_wait, twice_in_one_wait) {
     }
     ASSERT_TRUE(run.wait_for_key_wait());
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -85,7 +85,7 @@ TEST_F(stopped_wait, takes_the_settings_afresh_when_continued) {
     EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO | ECHOCTL), 0u);
     EXPECT_EQ(waiting.c_cc[VERASE], 0x08);
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_TRUE(same_settings(run.settings(), changed));
 }
 
@@ -103,7 +103,7 @@ TEST_F(background_job, stops_then_waits_for_a_key_in_the_foreground) {
     EXPECT_EQ(before_key, "Podaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
     run.foreground();
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 100ms);
+    EXPECT_TRUE(waits_until_a_key(run, 100ms));
     EXPECT_EQ(run.screen(), before_key);
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
@@ -119,7 +119,7 @@ TEST_P(not_in_front, ends_and_leaves_the_terminal_alone) {
     start.job = GetParam();
     start.typed_ahead = "ls";
     TerminalRun run(start);
-    expect_an_end_without_a_wait(run);
+    EXPECT_TRUE(ends_without_a_wait(run));
     // The terminal itself echoes what was typed for the shell.
     EXPECT_EQ(run.screen(), "lsPodaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
     EXPECT_EQ(run.left_for_the_shell(), "ls");
@@ -150,8 +150,7 @@ TEST_F(background_job, reading_the_terminal_with_sigttin_ignored_fails) {
     start.job = Start::Job::background_ignoring_tty_signals;
     TerminalRun run(start);
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(exited_with(1, status));
     EXPECT_EQ(run.screen(), "Podaj numer zadania: \r\nzadania: read error: Input/output error\r\n");
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
@@ -171,7 +170,7 @@ TEST_F(key_wait, ends_when_the_terminal_is_taken_back) {
     }
     ASSERT_NE(run.foreground_group(), run.program()) << "the shell did not take the terminal";
     run.type("k");
-    expect_clean_exit(run.wait_for_end(1s));
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(1s)));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -182,7 +181,7 @@ TEST_F(key_wait, in_the_foreground_with_tty_signals_ignored) {
     start.ignored = {SIGTTIN, SIGTTOU};
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 100ms);
+    EXPECT_TRUE(waits_until_a_key(run, 100ms));
 }
 
 }  // namespace

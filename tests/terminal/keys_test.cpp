@@ -44,7 +44,7 @@ TEST_P(key, ends_wait_unechoed) {
         run.type(part);
         std::this_thread::sleep_for(GetParam().apart);
     }
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_EQ(run.screen(), before_key);  // nothing echoed
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
@@ -72,7 +72,7 @@ TEST_F(key_wait, ignores_a_line_typed_ahead) {
     start.typed = "1\n2\n3\nX\n";
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
 
@@ -91,7 +91,7 @@ TEST_F(key_wait, follows_numbers_read_from_a_terminal_set_not_to_block) {
     const std::string answered = "Podaj numer zadania: \r\n16\r\nWirmek ma 575, a Lirsa 744";
     EXPECT_EQ(run.wait_for_screen(answered), answered);
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 100ms);
+    EXPECT_TRUE(waits_until_a_key(run, 100ms));
 }
 
 // The key comes from the terminal whatever standard input is.
@@ -100,7 +100,7 @@ class input : public OnATerminalWith<Start> {};
 TEST_P(input, still_waits_for_the_key) {
     TerminalRun run(GetParam());
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(, input,
@@ -120,7 +120,7 @@ TEST_F(key_wait, uses_no_processor_time) {
     ASSERT_GE(before, 0);
     EXPECT_LE(after - before, 2) << "clock ticks of processor time in two seconds of waiting";
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
 }
 
 // Saved settings whose VMIN is 3 would make a read wait for three bytes.
@@ -130,7 +130,7 @@ TEST_F(key_wait, ends_at_one_key_whatever_the_saved_vmin) {
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.type("k");
-    expect_clean_exit(run.wait_for_end(2s));
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(2s)));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -151,7 +151,7 @@ TEST_F(key_wait, ends_soon_in_a_flood_of_bytes) {
     const auto took = Clock::now() - started;
     flooding = false;
     flood.join();
-    expect_clean_exit(status);
+    EXPECT_TRUE(exited_cleanly(status));
     EXPECT_LT(took, 1s);
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }

@@ -32,7 +32,7 @@ TEST_P(output_elsewhere, ends_at_once_and_leaves_the_terminal_alone) {
     Start start = piped("8 3 4\n");
     start.output = GetParam();
     TerminalRun run(start);
-    expect_an_end_without_a_wait(run);
+    EXPECT_TRUE(ends_without_a_wait(run));
     const std::string dialogue = "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14";
     EXPECT_EQ(run.output(), start.output == Start::Output::other_terminal
                                 ? "Podaj numer zadania: \r\nPodaj a i b: \r\nPole: 12\r\nObwod: 14"
@@ -74,7 +74,7 @@ TEST_F(pager, after_the_program_leaves_the_terminal_as_it_was) {
     if (!ended_by_itself) {
         run.type("q");  // nothing moves, so the user presses a key
     }
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_TRUE(ended_by_itself) << "the program waited for a key with its output in a pipe";
     EXPECT_EQ(run.output(), "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
     run.change_settings(pager_saved);  // the pager quits

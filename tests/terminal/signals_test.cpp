@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "frontend/catalogue.h"
 #include "terminal_run.h"
 
 namespace {
@@ -27,8 +28,7 @@ TEST_F(key_wait, hang_up_ends_it_by_sighup) {
     ASSERT_TRUE(run.wait_for_key_wait());
     run.hang_up();
     const int status = run.wait_for_end(1s);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    EXPECT_TRUE(ended_by(SIGHUP, status));
 }
 
 // Under nohup the hang-up brings no signal: the terminal's end ends the wait.
@@ -38,7 +38,7 @@ TEST_F(key_wait, hang_up_under_nohup_ends_it) {
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.hang_up();
-    expect_clean_exit(run.wait_for_end(1s));
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(1s)));
 }
 
 // Ctrl-C while the program waits for a number interrupts it, as in any program.
@@ -49,8 +49,7 @@ TEST_F(number_read, ctrl_c_interrupts_it) {
     EXPECT_EQ(run.wait_for_screen("Podaj numer zadania: \r\n"), "Podaj numer zadania: \r\n");
     run.type("\x03");
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(ended_by(SIGINT, status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -74,8 +73,7 @@ TEST_P(ending_signal, restores_then_ends_by_it) {
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_TRUE(ended_by(GetParam(), status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -97,8 +95,7 @@ TEST_F(key_wait, drops_what_is_pending_at_a_signal) {
     run.send_signal(SIGTERM);
     run.send_signal(SIGCONT);
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ended_by(SIGTERM, status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_EQ(run.left_for_the_shell(), "");
 }
@@ -113,7 +110,7 @@ TEST_P(ignored_signal, stays_ignored) {
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(, ignored_signal, testing::Values(SIGINT, SIGHUP), signal_name);
@@ -126,7 +123,7 @@ TEST_F(key_wait, a_signal_blocked_at_start_stays_pending) {
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(SIGUSR1);
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
 }
 
 // The signals whose default is to do nothing (a child that ends, urgent
@@ -138,7 +135,7 @@ TEST_P(not_ending_signal, leaves_the_wait_going) {
     TerminalRun run(piped("16\n"));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(GetParam());
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(, not_ending_signal, testing::Values(SIGCHLD, SIGURG, SIGCONT, SIGWINCH),
@@ -150,7 +147,7 @@ TEST_F(key_wait, goes_on_when_the_window_is_resized) {
     ASSERT_TRUE(run.wait_for_key_wait());
     run.resize(24, 40);
     run.resize(50, 132);
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
 }
 
 // Started by a shell that leaves it a child (`sh -c 'sleep 0.2 & exec
@@ -160,19 +157,34 @@ TEST_F(key_wait, goes_on_when_an_inherited_child_ends) {
     start.sh_first = "sleep 0.2 &";
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 600ms);
+    EXPECT_TRUE(waits_until_a_key(run, 600ms));
 }
 
-// The wait after every task and after each way of ending without one: an
-// ending signal puts the terminal back before it ends the program, and a key
-// ends it cleanly.
+// The wait after every task of the catalogue and after each way of ending
+// without one: an ending signal puts the terminal back before it ends the
+// program, and a key ends it cleanly.
 struct RunCase {
-    const char* name;
-    const char* typed;
+    std::string name;
+    std::string typed;
 };
 
 void PrintTo(const RunCase& run_case, std::ostream* report) {
     *report << run_case.name;
+}
+
+std::vector<RunCase> every_way_to_the_wait() {
+    std::vector<RunCase> cases;
+    for (const frontend::Task& task : frontend::catalogue) {
+        std::string typed = std::to_string(task.number) + "\n";
+        for (int value = 1; value <= task.values_asked; ++value) {
+            typed += std::to_string(value) + "\n";
+        }
+        cases.push_back({"task_" + std::to_string(task.number), typed});
+    }
+    cases.push_back({"no_such_task", "15\n"});
+    cases.push_back({"empty_input", ""});
+    cases.push_back({"a_word", "abc\n"});
+    return cases;
 }
 
 class after_every_task : public OnATerminalWith<RunCase> {};
@@ -181,7 +193,7 @@ TEST_P(after_every_task, a_key_ends_the_wait) {
     TerminalRun run(piped(GetParam().typed));
     ASSERT_TRUE(run.wait_for_key_wait());
     run.type("k");
-    expect_clean_exit(run.wait_for_end());
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end()));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -190,25 +202,13 @@ TEST_P(after_every_task, sigterm_restores_then_ends_it) {
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(SIGTERM);
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ended_by(SIGTERM, status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , after_every_task,
-    testing::Values(RunCase{"task_1", "1\n2\n3\n"}, RunCase{"task_2", "2\n7 2\n"},
-                    RunCase{"task_3", "3\n3\n"}, RunCase{"task_4", "4\n16\n"},
-                    RunCase{"task_5", "5\n3 4\n"}, RunCase{"task_6", "6\n1 2 3\n"},
-                    RunCase{"task_7", "7\n1 2 3\n"}, RunCase{"task_8", "8\n3 4\n"},
-                    RunCase{"task_9", "9\n1 2\n3\n"}, RunCase{"task_10", "10\n2\n"},
-                    RunCase{"task_11", "11\n"}, RunCase{"task_12", "12\n10\n"},
-                    RunCase{"task_13", "13\n100\n"}, RunCase{"task_14", "14\n1 2 3\n"},
-                    RunCase{"task_16", "16\n"}, RunCase{"task_17", "17\n500\n"},
-                    RunCase{"task_18", "18\n60\n"}, RunCase{"no_such_task", "15\n"},
-                    RunCase{"empty_input", ""}, RunCase{"a_word", "abc\n"}),
-    [](const testing::TestParamInfo<RunCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(, after_every_task, testing::ValuesIn(every_way_to_the_wait()),
+                         [](const testing::TestParamInfo<RunCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 }  // namespace

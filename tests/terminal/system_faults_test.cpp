@@ -45,7 +45,7 @@ class fault : public WithFaults<testing::TestWithParam<FaultCase>> {};
 TEST_P(fault, leaves_the_wait_going) {
     TerminalRun run(with_fault(piped("16\n"), GetParam().fault));
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 300ms);
+    EXPECT_TRUE(waits_until_a_key(run, 300ms));
     EXPECT_EQ(faults_made(), GetParam().made);
 }
 
@@ -70,7 +70,7 @@ TEST_F(between_poll_and_read, a_stop_undone_leaves_the_wait_going) {
     run.send_signal(SIGTSTP);
     std::this_thread::sleep_for(150ms);
     run.send_signal(SIGCONT);
-    expect_waiting_until_a_key(run, 600ms);
+    EXPECT_TRUE(waits_until_a_key(run, 600ms));
     EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
 }
 
@@ -83,8 +83,7 @@ TEST_F(between_poll_and_read, an_ending_signal_after_the_key_still_restores) {
     std::this_thread::sleep_for(100ms);
     run.send_signal(SIGTERM);
     const int status = run.wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ended_by(SIGTERM, status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
 }
@@ -99,7 +98,7 @@ TEST_F(between_poll_and_read, a_key_typed_during_a_resize_ends_the_wait) {
     run.resize(30, 100);
     std::this_thread::sleep_for(100ms);
     run.type("k");
-    expect_clean_exit(run.wait_for_end(3s));
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(3s)));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
     EXPECT_NE(faults_made().find("pause_after_poll"), std::string::npos);
 }
@@ -125,8 +124,7 @@ TEST_F(between_poll_and_read, a_stop_with_a_key_waits_afresh_when_continued) {
     ASSERT_TRUE(run.wait_for_key_wait());
     run.send_signal(SIGTERM);
     const int status = run.wait_for_end(3s);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ended_by(SIGTERM, status));
     EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
 }
 
@@ -144,7 +142,7 @@ TEST_F(key_wait, without_a_descriptor_for_signals_leaves_the_terminal_alone) {
     start.open_file_limit = 4;
     start.typed_ahead = "ls";
     TerminalRun run(start);
-    expect_an_end_without_a_wait(run);
+    EXPECT_TRUE(ends_without_a_wait(run));
     EXPECT_EQ(run.screen(), "lsPodaj numer zadania: \r\nWirmek ma 575, a Lirsa 744");
     EXPECT_EQ(run.left_for_the_shell(), "ls");
 }
@@ -164,7 +162,7 @@ TEST_F(key_wait, in_a_sandbox_that_forbids_writing_files) {
     start.no_file_writable = true;
     TerminalRun run(start);
     ASSERT_TRUE(run.wait_for_key_wait());
-    expect_waiting_until_a_key(run, 100ms);
+    EXPECT_TRUE(waits_until_a_key(run, 100ms));
 }
 
 }  // namespace

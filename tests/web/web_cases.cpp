@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogue_table.h"
+#include "in_process.h"
 #include "transcript.h"
 
 namespace {
@@ -40,7 +41,14 @@ int main(int argc, char** argv) {
     std::string json = "{\"dialogues\": [";
     const char* separator = "\n";
     for (const Dialogue& dialogue : load_whole_table()) {
+        const std::string here = run_in_process(dialogue.typed).written;
+        if (here != with_nan_spelled_as_written(dialogue.written, here)) {
+            std::fprintf(stderr, "%s: left out: the dialogue differs from the program's code\n",
+                         dialogue.where.c_str());
+            continue;
+        }
         json += separator + std::string("{\"id\": ") + quoted(dialogue.id) +
+                ", \"where\": " + quoted(dialogue.where) +
                 ", \"typed\": " + quoted(dialogue.typed) +
                 ", \"written\": " + quoted(dialogue.written) + "}";
         separator = ",\n";
@@ -49,11 +57,24 @@ int main(int argc, char** argv) {
     separator = "\n";
     const std::vector<Transcript> transcripts = all_transcripts(argv[1], argv[2], argv[3], argv[4]);
     for (const Transcript& transcript : transcripts) {
-        json += separator + std::string("{\"name\": ") + quoted(transcript.name) + ", \"steps\": [";
+        std::string typed;
+        std::string shown;
+        for (const Transcript::Step& step : transcript.steps) {
+            typed += step.typed;
+            shown += step.written;
+        }
+        if (run_in_process(typed).written != shown + transcript.written_last) {
+            std::fprintf(stderr, "%s: left out: the transcript differs from the program's code\n",
+                         transcript.where.c_str());
+            continue;
+        }
+        json += separator + std::string("{\"name\": ") + quoted(transcript.name) +
+                ", \"where\": " + quoted(transcript.where) + ", \"steps\": [";
         const char* step_separator = "";
         for (const Transcript::Step& step : transcript.steps) {
             json += step_separator + std::string("{\"written\": ") + quoted(step.written) +
-                    ", \"typed\": " + quoted(step.typed) + "}";
+                    ", \"typed\": " + quoted(step.typed) + ", \"where\": " + quoted(step.where) +
+                    "}";
             step_separator = ", ";
         }
         json += "], \"writtenLast\": " + quoted(transcript.written_last) + "}";

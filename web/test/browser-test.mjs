@@ -102,10 +102,10 @@ async function checkTable(runs) {
     const ended = await endAndStartAgain(runs, dialogue.id);
     runs += 1;
     if (nanAlike(ended.output) !== nanAlike(dialogue.written)) {
-      fail(`table ${dialogue.id}: wrote ${JSON.stringify(ended.output)}`);
+      fail(`${dialogue.where}: table ${dialogue.id}: wrote ${JSON.stringify(ended.output)}`);
     }
     if (ended.status !== 0) {
-      fail(`table ${dialogue.id}: ended with ${ended.status} ${ended.error}`);
+      fail(`${dialogue.where}: table ${dialogue.id}: ended with ${ended.status} ${ended.error}`);
     }
   }
   return runs;
@@ -118,7 +118,7 @@ async function checkTranscripts(runs) {
       for (const step of transcript.steps) {
         written += step.written;
         await waitFor(
-          `${transcript.name}: ${JSON.stringify(written)}`,
+          `${step.where}: ${transcript.name}: ${JSON.stringify(written)}`,
           (s) => s.waiting === 'line' && s.output === written,
         );
         await browser.type(step.typed.replace(/\n$/, ''));
@@ -126,7 +126,7 @@ async function checkTranscripts(runs) {
       }
       written += transcript.writtenLast;
       await waitFor(
-        `${transcript.name}: the key wait`,
+        `${transcript.where}: ${transcript.name}: the key wait`,
         (s) => s.waiting === 'key' && s.output === written,
       );
     } catch (error) {

@@ -1,0 +1,438 @@
+// The copies of what the program is, checked once against the program's
+// catalogue and its own code (run in-process), each failure naming the file
+// and line to change: every document's task list, the numbers past the last
+// task, the count as the build and the README write it, the README's table,
+// and every text the manual page quotes for a task.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogue_table.h"
+#include "frontend/catalogue.h"
+#include "in_process.h"
+#include "task_numbers.h"
+#include "transcript.h"
+
+namespace {
+
+const std::string prompt = "Podaj numer zadania: \n";
+const std::string fallback = "zadanie nie istnieje";
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The number written at `at` in the line, if digits stand there and `after`
+// follows them (or the line ends there, for an empty `after`); else -1.
+int number_at(const std::string& line, std::size_t at, const std::string& after) {
+    std::size_t end = at;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+        ++end;
+    }
+    const bool followed =
+        after.empty() ? end == line.size() : line.compare(end, after.size(), after) == 0;
+    return end > at && end - at <= 2 && followed ? std::stoi(line.substr(at, end - at)) : -1;
+}
+
+// The numbers of a document's task list: the lines from the one that starts
+// the section to the next heading, as `entry` reads them (-1: no entry).
+std::set<int> numbers_listed(const std::string& path, const std::string& section,
+                             bool (*is_next_heading)(const std::vector<std::string>&, std::size_t),
+                             int (*entry)(const std::string&)) {
+    const std::vector<std::string> lines = file_lines(path);
+    std::set<int> numbers;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != section) {
+        ++i;
+    }
+    for (++i; i < lines.size() && !is_next_heading(lines, i); ++i) {
+        const int number = entry(lines[i]);
+        if (number >= 0) {
+            numbers.insert(number);
+        }
+    }
+    return numbers;
+}
+
+struct Document {
+    const char* name;
+    const char* path;
+    const char* section;
+    std::set<int> (*listed)();
+};
+
+void PrintTo(const Document& document, std::ostream* report) {
+    *report << document.name;
+}
+
+class task_list : public testing::TestWithParam<Document> {};
+
+// A document as a contributor finds it: its path from the project's folder.
+std::string source_of(const std::string& path) {
+    const std::string placed = place(path, 0);
+    return placed.substr(0, placed.size() - 2);
+}
+
+TEST_P(task_list, names_the_catalogues_tasks) {
+    const std::set<int> listed = GetParam().listed();
+    EXPECT_EQ(listed, catalogue_numbers())
+        << source_of(GetParam().path) << ", section \"" << GetParam().section << "\": add task(s) "
+        << shown(beyond(catalogue_numbers(), listed)) << ", remove "
+        << shown(beyond(listed, catalogue_numbers()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , task_list,
+    testing::Values(
+        Document{"readme", README_PATH, "## The tasks",
+                 [] {
+                     return numbers_listed(
+                         README_PATH, "## The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], "## ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, "| ") ? number_at(line, 2, " |") : -1;
+                         });
+                 }},
+        Document{"manual_page", MANUAL_PAGE_PATH, ".SH TASKS",
+                 [] {
+                     return numbers_listed(
+                         MANUAL_PAGE_PATH, ".SH TASKS",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], ".SH ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, ".B ") ? number_at(line, 3, "") : -1;
+                         });
+                 }},
+        Document{"guide", GUIDE_PATH, "The tasks",
+                 [] {
+                     // A heading is a line underlined with dashes.
+                     return numbers_listed(
+                         GUIDE_PATH, "The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return i + 1 < lines.size() && !lines[i + 1].empty() &&
+                                    lines[i + 1].find_first_not_of('-') == std::string::npos &&
+                                    lines[i].find_first_not_of('-') != std::string::npos;
+                         },
+                         [](const std::string& line) {
+                             const std::size_t at = line.find_first_not_of(' ');
+                             return at != std::string::npos && at > 0 ? number_at(line, at, "  ")
+                                                                      : -1;
+                         });
+                 }},
+        Document{"examples", EXAMPLES_PATH, "## The tasks",
+                 [] {
+                     return numbers_listed(
+                         EXAMPLES_PATH, "## The tasks",
+                         [](const std::vector<std::string>& lines, std::size_t i) {
+                             return starts_with(lines[i], "## ");
+                         },
+                         [](const std::string& line) {
+                             return starts_with(line, "**") ? number_at(line, 2, ". ") : -1;
+                         });
+                 }}),
+    [](const testing::TestParamInfo<Document>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// The numbers that select no task, as the documents name them: "(15, 0, a
+// negative number, 19 or more)", each number missing from the catalogue
+// below its last task, and the one past the last.
+class no_task_sentence : public testing::TestWithParam<const char*> {};
+
+TEST_P(no_task_sentence, names_the_numbers_outside_the_catalogue) {
+    std::string flowing;  // the document with each run of white space one space
+    for (const char c : file_text(GetParam())) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (!space || (!flowing.empty() && flowing.back() != ' ')) {
+            flowing += space ? ' ' : c;
+        }
+    }
+    const std::string marker = "a negative number, ";
+    const std::size_t at = flowing.find(marker);
+    ASSERT_NE(at, std::string::npos)
+        << source_of(GetParam()) << ": no \"(15, 0, " << marker << "19 or more\"";
+    const std::size_t open = flowing.rfind('(', at);
+    const std::string before = flowing.substr(open + 1, at - open - 1);
+    EXPECT_EQ(number_at(flowing, at + marker.size(), " or more"), last_task() + 1)
+        << source_of(GetParam()) << ": the numbers past the last task are " << last_task() + 1
+        << " or more";
+    for (int number = 1; number < last_task(); ++number) {
+        if (frontend::task_numbered(number) == nullptr) {
+            EXPECT_NE(before.find(std::to_string(number) + ","), std::string::npos)
+                << source_of(GetParam()) << ": \"(" << before << "\" does not name " << number
+                << ", which selects no task";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, no_task_sentence,
+                         testing::Values(README_PATH, MANUAL_PAGE_PATH, GUIDE_PATH));
+
+// The README's table says what each task computes and what it asks for as
+// the catalogue does.
+TEST(readme, describes_each_task_as_the_catalogue) {
+    const std::vector<std::string> lines = file_lines(README_PATH);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int number = starts_with(line, "| ") ? number_at(line, 2, " |") : -1;
+        const frontend::Task* task = frontend::task_numbered(number);
+        if (task == nullptr) {
+            continue;
+        }
+        std::vector<std::string> columns;  // after the number's
+        for (std::size_t from = line.find(" | ") + 3; from < line.size();) {
+            const std::size_t end = line.find(" |", from);
+            columns.push_back(line.substr(from, end - from));
+            from = end == std::string::npos ? end : end + 3;
+        }
+        columns.resize(2);
+        EXPECT_EQ(columns[0], task->computes)
+            << place(README_PATH, i + 1) << ": task " << number
+            << ": \"What it computes\" is not the catalogue's (frontend/catalogue.h)";
+        EXPECT_EQ(columns[1], task->asks_for)
+            << place(README_PATH, i + 1) << ": task " << number
+            << ": \"What it asks for\" is not the catalogue's (frontend/catalogue.h)";
+    }
+}
+
+// The count the build takes from the catalogue for the texts that write it
+// in words (the summary, the menu entry, the AppStream metadata) is the
+// program's, and so is the README's figure.
+TEST(task_count, is_the_programs) {
+    const std::size_t count = frontend::catalogue.size();
+    EXPECT_EQ(TASK_COUNT, count) << "cmake/task_count.cmake counts " << TASK_COUNT
+                                 << " lines \"Task{NUMBER,\" in frontend/catalogue.h, which lists "
+                                 << count << " tasks: write each task's line so";
+    const std::vector<std::string> lines = file_lines(README_PATH);
+    const std::string phrase = "of " + std::to_string(count) + " short school exercises";
+    bool said = false;
+    for (std::size_t i = 0; i < lines.size() && !said; ++i) {
+        said = lines[i].find(phrase) != std::string::npos;
+    }
+    EXPECT_TRUE(said) << source_of(README_PATH) << ": write \"" << phrase << "\"";
+}
+
+// The manual page's quotes of the program's texts. Each quoted text, from
+// \(dq to \(dq, is literal where it is set in roman or bold and stands for
+// a value where it is in italics; \(rsn is a newline.
+struct Quote {
+    std::vector<std::string> pieces;  // literal texts, a value between each two
+    std::size_t line;                 // where it stands in the manual page
+    std::string shown;                // as the page writes it, for messages
+};
+
+struct Entry {
+    int task = 0;
+    std::size_t line = 0;  // of ".B NUMBER"
+    std::vector<Quote> quotes;
+};
+
+// The text of a line of the page as (character, italic) pairs, with a
+// quotation mark as '\x01'.
+std::vector<std::pair<char, bool>> rendered(const std::string& line) {
+    std::vector<std::string> arguments;
+    std::string fonts = "R";  // the font of each argument, repeated
+    std::string text = line;
+    if (starts_with(line, ".")) {
+        const std::size_t space = line.find(' ');
+        const std::string macro = line.substr(1, space == std::string::npos ? 0 : space - 1);
+        fonts = macro.size() == 1 ? macro : macro == "" ? "R" : macro;
+        text = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+        } else if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            arguments.push_back(text.substr(i + 1, end - i - 1));
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            const std::size_t end = std::min(text.find(' ', i), text.size());
+            arguments.push_back(text.substr(i, end - i));
+            i = end;
+        }
+    }
+    if (fonts == "R" && !starts_with(line, ".")) {
+        arguments = {line};
+    }
+    std::vector<std::pair<char, bool>> characters;
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        const bool italic = fonts[a % fonts.size()] == 'I';
+        const std::string& argument = arguments[a];
+        for (std::size_t i = 0; i < argument.size(); ++i) {
+            if (argument.compare(i, 4, "\\(dq") == 0) {
+                characters.emplace_back('\x01', false);
+                i += 3;
+            } else if (argument.compare(i, 5, "\\(rsn") == 0) {
+                characters.emplace_back('\n', italic);
+                i += 4;
+            } else if (argument.compare(i, 2, "\\-") == 0 || argument.compare(i, 2, "\\e") == 0) {
+                characters.emplace_back(argument[i + 1] == '-' ? '-' : '\\', italic);
+                ++i;
+            } else if (argument.compare(i, 2, "\\&") == 0 || argument.compare(i, 2, "\\c") == 0) {
+                ++i;
+            } else {
+                characters.emplace_back(argument[i], italic);
+            }
+        }
+        if (fonts.size() == 1 && a + 1 < arguments.size()) {
+            characters.emplace_back(' ', italic);  // .B and .I join their words with spaces
+        }
+    }
+    return characters;
+}
+
+// The entries of the TASKS section, each with its quotes.
+std::vector<Entry> manual_page_entries() {
+    const std::vector<std::string> lines = file_lines(MANUAL_PAGE_PATH);
+    std::vector<Entry> entries;
+    bool in_tasks = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (starts_with(line, ".SH ")) {
+            in_tasks = line == ".SH TASKS";
+            continue;
+        }
+        if (!in_tasks) {
+            continue;
+        }
+        if (starts_with(line, ".B ") && i > 0 && lines[i - 1] == ".TP") {
+            entries.push_back({number_at(line, 3, ""), i + 1, {}});
+            continue;
+        }
+        if (entries.empty()) {
+            continue;
+        }
+        Quote* open = nullptr;
+        bool value = false;
+        for (const auto& [c, italic] : rendered(line)) {
+            if (c == '\x01') {
+                if (open == nullptr) {
+                    entries.back().quotes.push_back({{""}, i + 1, line});
+                    open = &entries.back().quotes.back();
+                } else {
+                    open = nullptr;
+                }
+                value = false;
+            } else if (open != nullptr && italic) {
+                if (!value) {
+                    open->pieces.push_back("");
+                }
+                value = true;
+            } else if (open != nullptr) {
+                open->pieces.back() += c;
+                value = false;
+            }
+        }
+    }
+    return entries;
+}
+
+// The length of a value as the program writes it ("%g": -12.5, 1e+06,
+// inf, -nan) at `at`, or 0.
+std::size_t value_at(const std::string& text, std::size_t at) {
+    std::size_t i = at + (at < text.size() && text[at] == '-' ? 1 : 0);
+    for (const char* word : {"inf", "nan"}) {
+        if (text.compare(i, 3, word) == 0) {
+            return i + 3 - at;
+        }
+    }
+    const std::size_t digits = i;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 ||
+                               (text[i] == '.' && i > digits))) {
+        ++i;
+    }
+    if (i == digits) {
+        return 0;
+    }
+    if (text.compare(i, 2, "e+") == 0 || text.compare(i, 2, "e-") == 0) {
+        i += 2;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+            ++i;
+        }
+    }
+    return i - at;
+}
+
+// The length of the quote's text at `at` (its values as the program writes
+// values), or 0.
+std::size_t quote_at(const Quote& quote, const std::string& text, std::size_t at) {
+    std::size_t i = at;
+    for (std::size_t p = 0; p < quote.pieces.size(); ++p) {
+        if (p > 0) {
+            const std::size_t value = value_at(text, i);
+            if (value == 0) {
+                return 0;
+            }
+            i += value;
+        }
+        if (text.compare(i, quote.pieces[p].size(), quote.pieces[p]) != 0) {
+            return 0;
+        }
+        i += quote.pieces[p].size();
+    }
+    return i - at;
+}
+
+// Every text a task writes stands quoted in its entry of the manual page,
+// and every quote of the entry is something the task writes: the answer of
+// each run, after the task prompt, is the entry's quotes and the values
+// between them. The runs are the program's own (in-process), for what each
+// dialogue of the table types.
+TEST(manual_page, quotes_what_each_task_writes) {
+    const std::vector<Entry> entries = manual_page_entries();
+    std::map<int, std::vector<std::string>> answers;  // of each task, after the task prompt
+    for (const Dialogue& dialogue : load_whole_table()) {
+        const long number = std::strtol(dialogue.typed.c_str(), nullptr, 10);
+        const std::string written = run_in_process(dialogue.typed).written;
+        if (frontend::task_numbered(static_cast<int>(number)) != nullptr &&
+            starts_with(written, prompt) && written != prompt + fallback) {
+            answers[static_cast<int>(number)].push_back(written.substr(prompt.size()));
+        }
+    }
+    for (const Entry& entry : entries) {
+        const std::string at =
+            place(MANUAL_PAGE_PATH, entry.line) + ": task " + std::to_string(entry.task);
+        std::vector<bool> written(entry.quotes.size(), false);
+        for (const std::string& answer : answers[entry.task]) {
+            std::size_t i = 0;
+            while (i < answer.size()) {
+                std::size_t longest = 0;
+                std::size_t which = 0;
+                for (std::size_t q = 0; q < entry.quotes.size(); ++q) {
+                    const std::size_t length = quote_at(entry.quotes[q], answer, i);
+                    if (length > longest) {
+                        longest = length;
+                        which = q;
+                    }
+                }
+                if (longest > 0) {
+                    written[which] = true;
+                    i += longest;
+                } else if (value_at(answer, i) > 0) {
+                    i += value_at(answer, i);
+                } else {
+                    ADD_FAILURE() << at << ": the program writes \"" << answer.substr(i)
+                                  << "\", which the entry does not quote (its whole answer: \""
+                                  << answer << "\")";
+                    break;
+                }
+            }
+        }
+        for (std::size_t q = 0; q < entry.quotes.size(); ++q) {
+            EXPECT_TRUE(written[q])
+                << place(MANUAL_PAGE_PATH, entry.quotes[q].line) << ": task " << entry.task
+                << " writes nothing the quote in \"" << entry.quotes[q].shown << "\" stands for";
+        }
+    }
+    EXPECT_FALSE(entries.empty()) << source_of(MANUAL_PAGE_PATH) << ": no entries under .SH TASKS";
+}
+
+}  // namespace
