@@ -28,6 +28,33 @@ const modules = join(here, 'node_modules');
 // comments would make a browser's tools ask for files that are not there.
 const script = (text) =>
   text.replace(/<\/(script)/gi, '<\\/$1').replace(/^\/\/# sourceMappingURL=.*$/gm, '');
+// The page's own script: its modules (ES modules, each importing what it
+// uses from those before it), put together in one function, in this order,
+// each in a function of its own that gives its exports to the ones after.
+const pageModules = ['loading', 'screen', 'line', 'run', 'input_sources', 'page'];
+const pageScript = pageModules
+  .map((name, index) => {
+    const file = `${name}.js`;
+    const text = read(join(here, file));
+    const exported = [...text.matchAll(/^export (?:function|const|let|class) (\w+)/gm)].map(
+      ([, declared]) => declared,
+    );
+    const body = text
+      .replace(/^import \{([^}]*)\} from '\.\/([a-z_]+)\.js';$/gm, (line, names, from) => {
+        if (!pageModules.slice(0, index).includes(from)) {
+          throw new Error(`${file}: imports ${from}.js, which does not come before it`);
+        }
+        return `const {${names}} = modules.${from};`;
+      })
+      .replace(/^export (?=function|const|let|class)/gm, '');
+    if (/^(import|export)\b/m.test(body)) {
+      throw new Error(
+        `${file}: only "import { ... } from './module.js'" on one line and exported declarations are put together`,
+      );
+    }
+    return `// web/${file}\nmodules.${name} = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
+  })
+  .join('\n');
 const parts = {
   VERSION: version,
   XTERM_CSS: read(join(modules, '@xterm/xterm/css/xterm.css')),
@@ -40,7 +67,7 @@ const parts = {
   PROGRAM_WITHOUT_WEBASSEMBLY_JS: gzipSync(read(withoutWebAssemblyPath), { level: 9 }).toString(
     'base64',
   ),
-  PAGE_JS: script(read(join(here, 'page.js'))),
+  PAGE_JS: script(`(function () {\n'use strict';\nconst modules = {};\n${pageScript}})();\n`),
   // The program's icon, the same drawing as the installed program's.
   ICON_URL: `data:image/svg+xml;base64,${Buffer.from(
     read(join(here, '..', 'packaging', 'icon', 'zadania.svg')),

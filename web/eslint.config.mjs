@@ -1,5 +1,5 @@
-// ESLint for the web edition's JavaScript: the page's scripts (classic
-// scripts in a browser), the Emscripten library (read by emcc), and the
+// ESLint for the web edition's JavaScript: the page's modules (ES modules in
+// a browser, which the build puts together into one script), the Emscripten library (read by emcc), and the
 // tests, build script and benchmark (ES modules under Node.js). Run from
 // the project's root: web/node_modules/.bin/eslint --config web/eslint.config.mjs ...
 import js from '@eslint/js';
@@ -8,9 +8,16 @@ import globals from 'globals';
 export default [
   js.configs.recommended,
   {
-    files: ['web/page.js'],
+    files: [
+      'web/loading.js',
+      'web/screen.js',
+      'web/line.js',
+      'web/run.js',
+      'web/input_sources.js',
+      'web/page.js',
+    ],
     languageOptions: {
-      sourceType: 'script',
+      sourceType: 'module',
       globals: { ...globals.browser, Terminal: 'readonly', FitAddon: 'readonly' },
     },
   },

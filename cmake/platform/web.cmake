@@ -60,7 +60,9 @@ add_custom_command(
   OUTPUT ${page} ${policy}
   COMMAND ${NODE} ${web_dir}/build-page.mjs $<TARGET_FILE:zadania>
           $<TARGET_FILE:zadania_without_webassembly> ${page} ${policy} ${PROJECT_VERSION}
-  DEPENDS zadania zadania_without_webassembly ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/page.js
+  DEPENDS zadania zadania_without_webassembly ${web_dir}/build-page.mjs ${web_dir}/page.html
+          ${web_dir}/loading.js ${web_dir}/screen.js ${web_dir}/line.js ${web_dir}/run.js
+          ${web_dir}/input_sources.js ${web_dir}/page.js
           ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
           ${xterm_dir}/addon-fit/lib/addon-fit.js ${ZADANIA_ICON_SVG}
   VERBATIM)

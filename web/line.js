@@ -1,0 +1,59 @@
+// The line discipline, as a terminal in its usual line mode has it: typed
+// characters are shown, Backspace erases the last one, Enter sends the line,
+// Ctrl-D on an empty line ends the input and Ctrl-C ends the run.
+import { show } from './screen.js';
+
+const encoder = new TextEncoder();
+
+// The cells a character takes on the screen: two for the wide ones
+// (emoji, CJK), one for the others.
+function cellsOf(character) {
+  const code = character.codePointAt(0);
+  const wide =
+    (code >= 0x1100 && code <= 0x115f) ||
+    (code >= 0x2e80 && code <= 0xa4cf) ||
+    (code >= 0xac00 && code <= 0xd7a3) ||
+    (code >= 0xf900 && code <= 0xfaff) ||
+    (code >= 0xfe30 && code <= 0xfe4f) ||
+    (code >= 0xff00 && code <= 0xff60) ||
+    (code >= 0xffe0 && code <= 0xffe6) ||
+    (code >= 0x1f300 && code <= 0x1faff) ||
+    (code >= 0x20000 && code <= 0x3fffd);
+  return wide ? 2 : 1;
+}
+
+// Typed text, as a terminal's line discipline takes it: all of it is
+// shown first, as it arrives, and the lines it completes wait in the run's
+// `typed` bytes for the program to read, so that nothing of a long paste
+// is shown inside or after the answer. True when Ctrl-C ends the run.
+export function type(current, data) {
+  if (data.startsWith('\x1b')) {
+    return false; // an arrow or function key: no line editing here
+  }
+  for (const character of data) {
+    if (character === '\r' || character === '\n') {
+      show(current, '\r\n');
+      current.typed.push(...encoder.encode(current.line.join('') + '\n'));
+      current.line = [];
+    } else if (character === '\x7f' || character === '\b') {
+      if (current.line.length > 0) {
+        const erased = current.line.pop();
+        show(current, '\b'.repeat(cellsOf(erased)) + '\x1b[K');
+      }
+    } else if (character === '\x03') {
+      show(current, '^C');
+      return true;
+    } else if (character === '\x04') {
+      if (current.line.length === 0) {
+        current.endOfInput = true;
+      } else {
+        current.typed.push(...encoder.encode(current.line.join('')));
+        current.line = [];
+      }
+    } else if (character >= ' ' || character === '\t') {
+      current.line.push(character);
+      show(current, character);
+    }
+  }
+  return false;
+}

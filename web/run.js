@@ -1,0 +1,185 @@
+// The run's life: a fresh program for each run, its reads and writes, the
+// final key wait (which takes the next input, unshown, and drops what was
+// typed before it), its end, and a new run by any input after it. Every
+// input, from whatever source, comes in through input().
+import { forgetProgram, programMaker } from './loading.js';
+import { clearForNewRun, show } from './screen.js';
+import { type } from './line.js';
+
+const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
+const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
+const CANNOT_START =
+  '\r\n[Ta przegladarka nie moze uruchomic programu. Sprobuj innej przegladarki.]';
+const encoder = new TextEncoder();
+
+// The page's state, which window.zadania tells the browser tests.
+export const state = {
+  runs: 0,
+  output: '', // every byte the program wrote, as a string of char codes
+  status: null, // the run's exit status once it has ended
+  ended: false,
+  waiting: '', // what the program waits for: 'line', 'key' or ''
+  error: '', // why the run failed, as the browser says it
+  engine: '', // 'webassembly', or 'javascript' where WebAssembly cannot be used
+  firstOutputAt: null, // ms from the navigation to the first prompt
+};
+
+let run = null; // the current run
+
+export function currentRun() {
+  return run;
+}
+
+// A read takes at most one line, as from a terminal in line mode; at the
+// end of the input it takes nothing, now and later.
+export function deliver(current) {
+  const read = current.pendingRead;
+  if (read === null || (current.typed.length === 0 && !current.endOfInput)) {
+    return;
+  }
+  const lineEnd = current.typed.indexOf(10);
+  const size = Math.min(read.most, lineEnd >= 0 ? lineEnd + 1 : current.typed.length);
+  const bytes = new Uint8Array(current.typed.splice(0, size));
+  current.pendingRead = null;
+  state.waiting = '';
+  resume(current, () => read.done(bytes));
+}
+
+// Goes on with the program where it waits. A trap in the program is
+// thrown here, where the page resumed it, and settles no promise.
+function resume(current, goOn) {
+  try {
+    goOn();
+  } catch (error) {
+    crash(current, error);
+  }
+}
+
+function end(current, status, message = ENDED) {
+  if (run !== current || state.ended) {
+    return;
+  }
+  state.status = status;
+  state.ended = true;
+  state.waiting = '';
+  show(current, message);
+  document.getElementById('again').hidden = false;
+}
+
+function crash(current, error) {
+  if (run !== current || state.ended) {
+    return;
+  }
+  state.error = String((error && error.message) || error);
+  end(current, -1, CRASHED);
+}
+
+// The program could not be made at all: said once; a key does not try
+// again (it would fail again), the button does.
+function cannotStart(current, error) {
+  if (run !== current || state.ended) {
+    return;
+  }
+  current.cannotStart = true;
+  state.error = String((error && error.message) || error);
+  forgetProgram();
+  end(current, -1, CANNOT_START);
+}
+
+// Emscripten's settings for a run: its standard streams and its key read
+// (web/terminal_io.js calls them), and what ends it.
+function settingsFor(current) {
+  return {
+    readInput(most, done) {
+      current.pendingRead = { most, done };
+      state.waiting = 'line';
+      deliver(current);
+    },
+    writeOutput(fd, bytes) {
+      if (run !== current) {
+        return;
+      }
+      if (fd === 1) {
+        state.output += String.fromCharCode.apply(null, bytes);
+      }
+      if (state.firstOutputAt === null) {
+        state.firstOutputAt = performance.now(); // for the benchmark
+      }
+      show(current, bytes);
+    },
+    readKey(done) {
+      current.line = [];
+      current.typed = [];
+      current.pendingKey = done;
+      state.waiting = 'key';
+    },
+    onAbort(what) {
+      crash(current, what);
+    },
+    print() {},
+    printErr() {},
+  };
+}
+
+export function startRun() {
+  const current = {
+    line: [], // the line being typed, as characters
+    typed: [], // bytes of lines sent, not yet read
+    shown: [], // what the terminal shows of this run
+    endOfInput: false,
+    pendingRead: null,
+    pendingKey: null,
+    cannotStart: false,
+  };
+  run = current;
+  state.runs += 1;
+  state.output = '';
+  state.status = null;
+  state.ended = false;
+  state.waiting = '';
+  state.error = '';
+  document.getElementById('again').hidden = true;
+  clearForNewRun();
+  let made;
+  try {
+    made = programMaker(state)(settingsFor(current));
+  } catch (error) {
+    made = Promise.reject(error);
+  }
+  made.then(
+    (program) =>
+      Promise.resolve(program.ccall('main', 'number', [], [], { async: true })).then(
+        (status) => end(current, status),
+        (error) => crash(current, error),
+      ),
+    (error) => cannotStart(current, error),
+  );
+}
+
+// Every input, from a key, a paste, a composition or inserted text.
+export function input(data) {
+  const current = run;
+  if (data === '' || current === null) {
+    return;
+  }
+  if (state.ended) {
+    // The input that starts a new run is not typed into it. Esc does not
+    // start one: Esc, then Tab, leads to the button.
+    if (!current.cannotStart && data !== '\x1b') {
+      startRun();
+    }
+    return;
+  }
+  if (current.pendingKey !== null) {
+    const key = current.pendingKey;
+    current.pendingKey = null;
+    state.waiting = '';
+    resume(current, () => key(encoder.encode(data)[0]));
+    return;
+  }
+  if (type(current, data)) {
+    end(current, 130); // Ctrl-C, as a shell reports a run ended by SIGINT
+  } else {
+    deliver(current);
+  }
+}
