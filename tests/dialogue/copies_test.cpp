@@ -5,6 +5,7 @@
 // and every text the manual page quotes for a task.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -217,6 +218,33 @@ TEST(task_count, is_the_programs) {
         said = lines[i].find(phrase) != std::string::npos;
     }
     EXPECT_TRUE(said) << source_of(README_PATH) << ": write \"" << phrase << "\"";
+}
+
+// The newest version's changes, where they say how many exercises there
+// are, say the catalogue's count (the versions before keep theirs).
+TEST(task_count, is_the_newest_changes) {
+    const std::vector<std::string> lines = file_lines(CHANGELOG_PATH);
+    const std::string phrase = " short school exercises";
+    std::size_t headings = 0;
+    std::string flowing;  // the newest version's lines, one space between them
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < lines.size() && headings < 2; ++i) {
+        headings += starts_with(lines[i], "## ") ? 1 : 0;
+        if (headings == 1 && !starts_with(lines[i], "## ")) {
+            first = first == 0 ? i + 1 : first;
+            const std::size_t text = lines[i].find_first_not_of(' ');
+            flowing += text == std::string::npos ? " " : " " + lines[i].substr(text);
+        }
+    }
+    for (std::size_t at = flowing.find(phrase); at != std::string::npos;
+         at = flowing.find(phrase, at + 1)) {
+        const std::size_t word = flowing.rfind(' ', at - 1) + 1;
+        std::string said = flowing.substr(word, at - word);
+        said[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(said[0])));
+        EXPECT_EQ(said, TASK_COUNT_WORD)
+            << place(CHANGELOG_PATH, first) << ": the newest version's changes say \"" << said
+            << phrase << "\"; the catalogue has " << TASK_COUNT_WORD;
+    }
 }
 
 // The manual page's quotes of the program's texts. Each quoted text, from

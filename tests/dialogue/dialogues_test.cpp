@@ -2,8 +2,10 @@
 // of the program takes, typed from memory and written to a temporary file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "dialogue_table.h"
@@ -33,20 +35,39 @@ int task_typed(const Dialogue& dialogue) {
     return no_task ? 0 : std::atoi(dialogue.typed.c_str());
 }
 
-// Every task of the catalogue has dialogues in its group's file of the
-// table, and one that asks for two or more values has one in grouping.txt,
-// which holds it to the order of its reads and the grouping of its formula.
-TEST(table, has_dialogues_for_every_task) {
-    std::set<int> typed;
-    for (const char* group : {"arithmetic", "geometry", "word_problems"}) {
-        for (const Dialogue& dialogue :
-             load_dialogues(std::string(DIALOGUE_DIR "/") + group + ".txt")) {
-            typed.insert(task_typed(dialogue));
+// Whether a dialogue types a value of 1e15 or more in magnitude after the
+// task number: values that cancel (1e20 and -1e20) or overflow (1e200 *
+// 1e200) change the answer when two reads are swapped or the formula is
+// grouped otherwise.
+bool holds_to_order_and_grouping(const Dialogue& dialogue) {
+    std::istringstream values(dialogue.typed);
+    std::string value;
+    values >> value;  // the task number
+    while (values >> value) {
+        if (std::fabs(std::strtod(value.c_str(), nullptr)) >= 1e15) {
+            return true;
         }
     }
+    return false;
+}
+
+// Every task of the catalogue has dialogues in its group's file of the
+// table, and one that asks for two or more values has one, there or in
+// grouping.txt, that holds it to the order of its reads and the grouping of
+// its formula.
+TEST(table, has_dialogues_for_every_task) {
+    std::set<int> typed;
     std::set<int> grouped;
-    for (const Dialogue& dialogue : load_dialogues(DIALOGUE_DIR "/grouping.txt")) {
-        grouped.insert(task_typed(dialogue));
+    for (const char* group : {"arithmetic", "geometry", "word_problems", "grouping"}) {
+        for (const Dialogue& dialogue :
+             load_dialogues(std::string(DIALOGUE_DIR "/") + group + ".txt")) {
+            if (std::string(group) != "grouping") {
+                typed.insert(task_typed(dialogue));
+            }
+            if (holds_to_order_and_grouping(dialogue)) {
+                grouped.insert(task_typed(dialogue));
+            }
+        }
     }
     for (const frontend::Task& task : frontend::catalogue) {
         EXPECT_EQ(typed.count(task.number), 1u)
@@ -54,8 +75,10 @@ TEST(table, has_dialogues_for_every_task) {
             << " in its group's file (arithmetic.txt, geometry.txt or word_problems.txt)";
         if (task.values_asked >= 2) {
             EXPECT_EQ(grouped.count(task.number), 1u)
-                << "tests/dialogues/grouping.txt: no dialogue holds task " << task.number
-                << " to the order of its " << task.values_asked << " reads and its grouping";
+                << "tests/dialogues/: no dialogue holds task " << task.number
+                << " to the order of its " << task.values_asked
+                << " reads and its grouping: add one to its group's file with values that "
+                   "cancel or overflow when read or grouped otherwise (1e20 and -1e20, 1e200)";
         }
     }
 }
