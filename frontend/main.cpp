@@ -8,16 +8,16 @@
 #include "frontend/run.h"
 
 int main() {
-    console::Exchange exchange(stdin, stdout);
-    frontend::run_one_task(exchange);
-    exchange.flush();  // the whole dialogue is on the screen before the wait
-    const int write_error = exchange.write_error();
+    console::Exchange console(stdin, stdout);
+    frontend::run_one_task(console);
+    console.flush();  // the whole dialogue is on the screen before the wait
+    const int write_error = console.write_error();
     if (write_error != 0) {
         std::fprintf(stderr, "zadania: write error: %s\n", std::strerror(write_error));
     }
     // An input that could not be read ended the dialogue before its answer:
     // the run has failed, and there is no answer on the screen to hold.
-    const int read_error = exchange.read_error();
+    const int read_error = console.read_error();
     if (read_error != 0) {
         std::fprintf(stderr, "zadania: read error: %s\n", std::strerror(read_error));
         return 1;

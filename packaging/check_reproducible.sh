@@ -8,7 +8,7 @@
 # Windows zip and Installer package, and the web edition's index.html and
 # zip. On a difference it shows what differs (with diffoscope when it is
 # installed). The Windows artifacts are left out when mingw-w64 is missing,
-# the web's when Emscripten or the page's npm packages (web/node_modules)
+# the web's when Emscripten or the page's npm packages (node_modules)
 # are.
 set -euo pipefail
 source_repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +26,7 @@ fi
 
 web=false
 export web
-if command -v em++ >/dev/null && [ -d "$source_repo/web/node_modules" ]; then
+if command -v em++ >/dev/null && [ -d "$source_repo/node_modules" ]; then
     web=true
     artifacts+=(build-web/index.html build-web/zadania-*-web.zip)
 fi
@@ -35,7 +35,7 @@ fi
 clone() {
     git clone -q "$source_repo" "$1"
     if $web; then
-        cp -r "$source_repo/web/node_modules" "$1/web/"
+        cp -r "$source_repo/node_modules" "$1/"
     fi
 }
 

@@ -28,5 +28,5 @@ $as_root apt-get update
 # shellcheck disable=SC2086  # one word per package
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
 if [ "$1" = test ]; then
-    npm ci --prefix "$(dirname "$0")/../web" --no-audit --no-fund
+    npm ci --prefix "$(dirname "$0")/.." --no-audit --no-fund
 fi

@@ -23,7 +23,7 @@ if (!programPath || !withoutWebAssemblyPath || !outputPath || !policyPath || !ve
   process.exit(2);
 }
 const read = (path) => readFileSync(path, 'utf8');
-const modules = join(here, 'node_modules');
+const modules = join(here, '..', 'node_modules');
 // A script's text must not end its <script> element early; source map
 // comments would make a browser's tools ask for files that are not there.
 const script = (text) =>

@@ -13,18 +13,20 @@ import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
-import { driverFor, findProgram } from '../../web/test/drivers.mjs';
+import { driverFor, findProgram } from '../../tests/web/drivers.mjs';
 
 const [pagePath, loadsText, mode] = process.argv.slice(2);
 const loads = Number(loadsText || 5);
-const web = join(dirname(fileURLToPath(import.meta.url)), '../../web');
+const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
+const web = join(root, 'web');
+const packages = join(root, 'node_modules');
 const read = (path) => readFileSync(path, 'utf8');
 
 // The least page: xterm.js and its styles inline, and one line that writes the prompt.
 const least = `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
-<style>${read(join(web, 'node_modules/@xterm/xterm/css/xterm.css'))}${read(join(web, 'page.css'))}</style></head>
-<body><main id="terminal"></main><script>${read(join(web, 'node_modules/@xterm/xterm/lib/xterm.js'))}</script>
-<script>${read(join(web, 'node_modules/@xterm/addon-fit/lib/addon-fit.js'))}</script>
+<style>${read(join(packages, '@xterm/xterm/css/xterm.css'))}${read(join(web, 'page.css'))}</style></head>
+<body><main id="terminal"></main><script>${read(join(packages, '@xterm/xterm/lib/xterm.js'))}</script>
+<script>${read(join(packages, '@xterm/addon-fit/lib/addon-fit.js'))}</script>
 <script>const t = new Terminal({ convertEol: true, screenReaderMode: true, fontSize: 18 }); const f = new FitAddon.FitAddon(); t.loadAddon(f); t.open(document.getElementById('terminal')); f.fit(); t.write('Podaj numer zadania: \\n'); window.zadania = { firstOutputAt: performance.now() };</script>
 </body></html>`;
 const leastPath = join(mkdtempSync(join(tmpdir(), 'zadania-least-')), 'least.html');

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web edition and measures its start-up in each engine against
 # the least page (see first-prompt.mjs). Needs Emscripten, the page's npm
-# packages (npm ci --prefix web) and the browsers; WebKit runs under Xvfb.
+# packages (npm ci) and the browsers; WebKit runs under Xvfb.
 # Arguments: loads of each page (5); "report" to print without failing on a time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

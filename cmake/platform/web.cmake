@@ -45,13 +45,13 @@ if(EXISTS /usr/share/nodejs/acorn)
 endif()
 
 # The page, made by web/build-page.mjs from the program, xterm.js (from
-# web/node_modules, installed by `npm ci --prefix web`) and the page's own
+# node_modules, installed by `npm ci` in the project's folder) and the page's own
 # script and styles.
 find_program(NODE NAMES node nodejs REQUIRED)
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
-set(xterm_dir ${web_dir}/node_modules/@xterm)
+set(xterm_dir ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@xterm)
 if(NOT EXISTS ${xterm_dir}/xterm/lib/xterm.js OR NOT EXISTS ${xterm_dir}/addon-fit/lib/addon-fit.js)
-  message(FATAL_ERROR "The page needs xterm.js: run 'npm ci --prefix web' first.")
+  message(FATAL_ERROR "The page needs xterm.js: run 'npm ci' in the project's folder first.")
 endif()
 set(release zadania-${PROJECT_VERSION}-web)
 set(page ${CMAKE_CURRENT_BINARY_DIR}/index.html)
@@ -73,7 +73,7 @@ add_custom_target(web_page ALL DEPENDS ${page} ${policy})
 make_guide(web ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 set(musl_notice ${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/COPYRIGHT)
 set(notices "")
-foreach(part LICENSE "web/node_modules/@xterm/xterm/LICENSE" "web/node_modules/@xterm/addon-fit/LICENSE"
+foreach(part LICENSE node_modules/@xterm/xterm/LICENSE node_modules/@xterm/addon-fit/LICENSE
              web/emscripten-notice.txt ${musl_notice})
   file(READ ${part} text)
   if(notices STREQUAL "")

@@ -71,11 +71,11 @@ TEST(table, has_dialogues_for_every_task) {
     }
     for (const frontend::Task& task : frontend::catalogue) {
         EXPECT_EQ(typed.count(task.number), 1u)
-            << "tests/dialogues/: no dialogue of task " << task.number
+            << "tests/dialogue_table/: no dialogue of task " << task.number
             << " in its group's file (arithmetic.txt, geometry.txt or word_problems.txt)";
         if (task.values_asked >= 2) {
             EXPECT_EQ(grouped.count(task.number), 1u)
-                << "tests/dialogues/: no dialogue holds task " << task.number
+                << "tests/dialogue_table/: no dialogue holds task " << task.number
                 << " to the order of its " << task.values_asked
                 << " reads and its grouping: add one to its group's file with values that "
                    "cancel or overflow when read or grouped otherwise (1e20 and -1e20, 1e200)";

@@ -96,7 +96,8 @@ std::vector<Dialogue> load_dialogues(const std::string& path) {
                 if (colon == std::string::npos || !is_identifier(id)) {
                     throw malformed(path, line, "expected '= identifier: sentence'");
                 }
-                dialogues.push_back({id, value.substr(colon + 2), "", "", "", place(path, line)});
+                dialogues.push_back({id, value.substr(colon + 2), "", "", "",
+                                     place(path, static_cast<std::size_t>(line))});
                 expected = '<';
                 break;
             }

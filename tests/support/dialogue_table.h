@@ -1,5 +1,5 @@
 // The table of dialogues: what a user types and the exact bytes the program
-// writes in answer. It is plain data under tests/dialogues/, one file per
+// writes in answer. It is plain data under tests/dialogue_table/, one file per
 // group of tasks, so the same table can be run in-process and against any
 // build of the program.
 //
@@ -24,7 +24,7 @@ struct Dialogue {
     std::string typed;
     std::string written;
     std::string written_on_windows;  // empty where it is the same
-    std::string where;               // its file and line, "tests/dialogues/geometry.txt:12"
+    std::string where;               // its file and line, "tests/dialogue_table/geometry.txt:12"
 };
 
 // Shows a dialogue in test reports by its sentence.
@@ -34,7 +34,7 @@ void PrintTo(const Dialogue& dialogue, std::ostream* report);
 // of anything malformed.
 std::vector<Dialogue> load_dialogues(const std::string& path);
 
-// Every table file under tests/dialogues/, in the order of their names, and
+// Every table file under tests/dialogue_table/, in the order of their names, and
 // last the number past the catalogue's last task, which selects none.
 std::vector<Dialogue> load_whole_table();
 

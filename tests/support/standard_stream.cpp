@@ -23,11 +23,11 @@ std::vector<double> read_by_exchange(const std::string& typed, int quantities) {
     std::string input = typed;
     std::FILE* in = fmemopen(input.data(), input.size(), "r");
     std::FILE* out = std::fopen("/dev/null", "w");
-    console::Exchange exchange(in, out);
+    console::Exchange console(in, out);
     std::vector<double> values;
-    values.push_back(exchange.read_task_number());
+    values.push_back(console.read_task_number());
     for (int i = 0; i < quantities; ++i) {
-        values.push_back(exchange.read_quantity());
+        values.push_back(console.read_quantity());
     }
     std::fclose(in);
     std::fclose(out);

@@ -1,7 +1,8 @@
 // ESLint for the web edition's JavaScript: the page's modules (ES modules in
-// a browser, which the build puts together into one script), the Emscripten library (read by emcc), and the
-// tests, build script and benchmark (ES modules under Node.js). Run from
-// the project's root: web/node_modules/.bin/eslint --config web/eslint.config.mjs ...
+// a browser, which the build puts together into one script), the Emscripten
+// library (read by emcc), and the tests, build script and benchmark (ES
+// modules under Node.js). Run from
+// the project's root: node_modules/.bin/eslint --config eslint.config.mjs ...
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -38,7 +39,7 @@ export default [
     rules: { 'no-unused-vars': ['error', { args: 'none' }] },
   },
   {
-    files: ['web/*.mjs', 'web/test/*.mjs', 'bench/web/*.mjs'],
+    files: ['*.mjs', 'web/*.mjs', 'tests/web/*.mjs', 'bench/web/*.mjs'],
     languageOptions: { sourceType: 'module', globals: { ...globals.node } },
   },
 ];
