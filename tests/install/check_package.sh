@@ -41,9 +41,12 @@ done <<< "$description"
 
 contents=$(dpkg-deb -c "$package")
 files=$(awk '$1 !~ /^d/ {print $6}' <<< "$contents" | sort)
+# The guide, compressed where it is over 4 KB, as policy has documents.
+guide_name=README.txt
+grep -q ' \./usr/share/doc/zadania/README\.txt\.gz$' <<< "$contents" && guide_name=README.txt.gz
 expected_files="./usr/bin/zadania
 ./usr/share/applications/invalid.zadania.zadania.desktop
-./usr/share/doc/zadania/README.txt
+./usr/share/doc/zadania/$guide_name
 ./usr/share/doc/zadania/changelog.gz
 ./usr/share/doc/zadania/copyright
 ./usr/share/icons/hicolor/128x128/apps/zadania.png
@@ -76,7 +79,8 @@ answer=$(setsid "$program" <<< $'8\n3 4')
 # machine-readable format.
 manual=$(gzip -dc "$unpacked/usr/share/man/man1/zadania.1.gz")
 [[ $(head -n 1 <<< "$manual") == *"\"zadania $version\""* ]] || fail "the manual page's footer lacks the version"
-grep -qxF '.I /usr/share/doc/zadania/README.txt' <<< "$manual" || fail "the manual page does not name the installed guide"
+grep -qxF ".I /usr/share/doc/zadania/$guide_name" <<< "$manual" ||
+    fail "the manual page does not name the installed guide, $guide_name"
 changelog=$(gzip -dc "$unpacked/usr/share/doc/zadania/changelog.gz")
 [[ $(head -n 1 <<< "$changelog") == "zadania ($version) "* ]] || fail "the changelog does not start with $version"
 first_change=$(sed -n 's/^- //p' "$(dirname "$0")/../../CHANGELOG.md" | head -n 1)
@@ -86,10 +90,16 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
     fail "the copyright file is not in the machine-readable format"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not name the MIT (Expat) licence"
 # The guide for the person who runs the installed program; policy compresses
-# documents over 4 KB.
-guide=$unpacked/usr/share/doc/zadania/README.txt
+# documents over 4 KB, and only those.
+guide=$out/README.txt
+if [ "$guide_name" = README.txt.gz ]; then
+    gzip -dc "$unpacked/usr/share/doc/zadania/README.txt.gz" > "$guide"
+    [ "$(stat -c %s "$guide")" -gt 4096 ] || fail "README.txt is compressed, though not over 4 KB"
+else
+    cp "$unpacked/usr/share/doc/zadania/README.txt" "$guide"
+    [ "$(stat -c %s "$guide")" -le 4096 ] || fail "README.txt is over 4 KB and not compressed"
+fi
 python3 "$(dirname "$0")/../support/check_guide.py" "$guide" installed "$version" >/dev/null || status=1
-[ "$(stat -c %s "$guide")" -le 4096 ] || fail "README.txt is over 4 KB and not compressed"
 
 [ $status -eq 0 ] && echo "$(basename "$package"): fields, files, stripped dynamic program that answers"
 exit $status
