@@ -430,26 +430,32 @@ TEST(manual_page, quotes_what_each_task_writes) {
             place(MANUAL_PAGE_PATH, entry.line) + ": task " + std::to_string(entry.task);
         std::vector<bool> written(entry.quotes.size(), false);
         for (const std::string& answer : answers[entry.task]) {
-            std::size_t i = 0;
-            while (i < answer.size()) {
+            std::string unquoted;  // what no quote stands for, up to the next that does
+            for (std::size_t i = 0; i <= answer.size();) {
                 std::size_t longest = 0;
                 std::size_t which = 0;
-                for (std::size_t q = 0; q < entry.quotes.size(); ++q) {
+                for (std::size_t q = 0; q < entry.quotes.size() && i < answer.size(); ++q) {
                     const std::size_t length = quote_at(entry.quotes[q], answer, i);
                     if (length > longest) {
                         longest = length;
                         which = q;
                     }
                 }
+                const std::size_t value = i < answer.size() ? value_at(answer, i) : 0;
+                if ((longest > 0 || value > 0 || i == answer.size()) && !unquoted.empty()) {
+                    ADD_FAILURE() << at << ": the program writes \"" << unquoted
+                                  << "\", which the entry does not quote (its whole answer: \""
+                                  << answer << "\")";
+                    unquoted.clear();
+                }
                 if (longest > 0) {
                     written[which] = true;
                     i += longest;
-                } else if (value_at(answer, i) > 0) {
-                    i += value_at(answer, i);
+                } else if (value > 0) {
+                    i += value;
+                } else if (i < answer.size()) {
+                    unquoted += answer[i++];
                 } else {
-                    ADD_FAILURE() << at << ": the program writes \"" << answer.substr(i)
-                                  << "\", which the entry does not quote (its whole answer: \""
-                                  << answer << "\")";
                     break;
                 }
             }
