@@ -16,7 +16,8 @@ const makesText = (event) =>
 
 // Text for the line, from an input event of the box: what it inserts,
 // or erases ('\x7f'), or null for what is not the line's (a composition's
-// text, sent when it ends).
+// text, sent when it ends). A replacement (a keyboard's correction) is of
+// the last word, which the line holds and the emptied box does not.
 function textOf(event) {
   switch (event.inputType) {
     case 'insertText':
@@ -54,11 +55,11 @@ export function attachInputSources(terminal, input) {
     box.value = '';
     input(text);
   };
-  const send = (data) => {
+  const send = (data, replacing = false) => {
     if (commitPending !== null) {
       takeCommit();
     }
-    input(data);
+    input(data, replacing);
   };
 
   let afterEscape = false;
@@ -102,7 +103,7 @@ export function attachInputSources(terminal, input) {
       const text = textOf(event);
       if (text !== null && event.cancelable) {
         event.preventDefault();
-        send(text);
+        send(text, event.inputType === 'insertReplacementText');
       }
     },
     true,
@@ -113,7 +114,7 @@ export function attachInputSources(terminal, input) {
       const text = textOf(event);
       if (text !== null) {
         box.value = '';
-        send(text);
+        send(text, event.inputType === 'insertReplacementText');
       }
     },
     true,

@@ -5,10 +5,14 @@ import { show } from './screen.js';
 
 const encoder = new TextEncoder();
 
-// The cells a character takes on the screen: two for the wide ones
-// (emoji, CJK), one for the others.
-function cellsOf(character) {
+// The cells a character takes on the screen, as the terminal (xterm.js, its
+// Unicode 6 widths) draws it: none for a combining mark or a joiner, two for
+// the wide East Asian ones, one for the others, emoji among them.
+function cellsOfCodePoint(character) {
   const code = character.codePointAt(0);
+  if (/[\p{Mn}\p{Me}\u200b-\u200f\u2060]/u.test(character)) {
+    return 0;
+  }
   const wide =
     (code >= 0x1100 && code <= 0x115f) ||
     (code >= 0x2e80 && code <= 0xa4cf) ||
@@ -17,9 +21,35 @@ function cellsOf(character) {
     (code >= 0xfe30 && code <= 0xfe4f) ||
     (code >= 0xff00 && code <= 0xff60) ||
     (code >= 0xffe0 && code <= 0xffe6) ||
-    (code >= 0x1f300 && code <= 0x1faff) ||
     (code >= 0x20000 && code <= 0x3fffd);
   return wide ? 2 : 1;
+}
+
+// What Backspace erases: the last grapheme (a letter with its marks, an
+// emoji with its modifiers), on the screen and in the line alike.
+const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+function lastGrapheme(text) {
+  let last = '';
+  for (const { segment } of graphemes.segment(text)) {
+    last = segment;
+  }
+  return last;
+}
+
+function erase(current, text) {
+  current.line = current.line.slice(0, current.line.length - text.length);
+  const cells = [...text].reduce((sum, character) => sum + cellsOfCodePoint(character), 0);
+  if (cells > 0) {
+    show(current, '\b'.repeat(cells) + '\x1b[K');
+  }
+}
+
+// Text that replaces the last word of the line (a keyboard's correction of
+// it): the word is erased, and the text typed in its place.
+export function replaceLastWord(current, text) {
+  const word = current.line.match(/[^ \t]*$/)[0];
+  erase(current, word);
+  return type(current, text);
 }
 
 // Typed text, as a terminal's line discipline takes it: all of it is
@@ -33,13 +63,10 @@ export function type(current, data) {
   for (const character of data) {
     if (character === '\r' || character === '\n') {
       show(current, '\r\n');
-      current.typed.push(...encoder.encode(current.line.join('') + '\n'));
-      current.line = [];
+      current.typed.push(...encoder.encode(current.line + '\n'));
+      current.line = '';
     } else if (character === '\x7f' || character === '\b') {
-      if (current.line.length > 0) {
-        const erased = current.line.pop();
-        show(current, '\b'.repeat(cellsOf(erased)) + '\x1b[K');
-      }
+      erase(current, lastGrapheme(current.line));
     } else if (character === '\x03') {
       show(current, '^C');
       return true;
@@ -47,11 +74,11 @@ export function type(current, data) {
       if (current.line.length === 0) {
         current.endOfInput = true;
       } else {
-        current.typed.push(...encoder.encode(current.line.join('')));
-        current.line = [];
+        current.typed.push(...encoder.encode(current.line));
+        current.line = '';
       }
     } else if (character >= ' ' || character === '\t') {
-      current.line.push(character);
+      current.line += character;
       show(current, character);
     }
   }

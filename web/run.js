@@ -4,7 +4,7 @@
 // input, from whatever source, comes in through input().
 import { forgetProgram, programMaker } from './loading.js';
 import { clearForNewRun, show } from './screen.js';
-import { type } from './line.js';
+import { replaceLastWord, type } from './line.js';
 
 const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
 const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
@@ -71,6 +71,7 @@ function crash(current, error) {
     return;
   }
   state.error = String((error && error.message) || error);
+  document.getElementById('loading').hidden = true;
   end(current, -1, CRASHED);
 }
 
@@ -82,6 +83,7 @@ function cannotStart(current, error) {
   }
   current.cannotStart = true;
   state.error = String((error && error.message) || error);
+  document.getElementById('loading').hidden = true;
   forgetProgram();
   end(current, -1, CANNOT_START);
 }
@@ -93,6 +95,18 @@ function settingsFor(current) {
     readInput(most, done) {
       current.pendingRead = { most, done };
       state.waiting = 'line';
+      if (current.early !== null) {
+        // The first read, after the prompt: what was typed since the run
+        // began is shown now, after the prompt, as if typed at it.
+        const early = current.early;
+        current.early = null;
+        for (const [data, replacing] of early) {
+          takeInput(current, data, replacing);
+          if (state.ended) {
+            return; // Ctrl-C among it
+          }
+        }
+      }
       deliver(current);
     },
     writeOutput(fd, bytes) {
@@ -104,11 +118,12 @@ function settingsFor(current) {
       }
       if (state.firstOutputAt === null) {
         state.firstOutputAt = performance.now(); // for the benchmark
+        document.getElementById('loading').hidden = true;
       }
       show(current, bytes);
     },
     readKey(done) {
-      current.line = [];
+      current.line = '';
       current.typed = [];
       current.pendingKey = done;
       state.waiting = 'key';
@@ -123,7 +138,8 @@ function settingsFor(current) {
 
 export function startRun() {
   const current = {
-    line: [], // the line being typed, as characters
+    line: '', // the line being typed
+    early: [], // input before the first read, as [text, replacing] pairs; then null
     typed: [], // bytes of lines sent, not yet read
     shown: [], // what the terminal shows of this run
     endOfInput: false,
@@ -156,8 +172,20 @@ export function startRun() {
   );
 }
 
-// Every input, from a key, a paste, a composition or inserted text.
-export function input(data) {
+// Input while the program reads: typed into the line, or, when `replacing`,
+// put in place of the line's last word.
+function takeInput(current, data, replacing) {
+  const interrupted = replacing ? replaceLastWord(current, data) : type(current, data);
+  if (interrupted) {
+    end(current, 130); // Ctrl-C, as a shell reports a run ended by SIGINT
+  } else {
+    deliver(current);
+  }
+}
+
+// Every input, from a key, a paste, a composition or inserted text; a
+// keyboard's correction of the last word comes with `replacing`.
+export function input(data, replacing = false) {
   const current = run;
   if (data === '' || current === null) {
     return;
@@ -177,9 +205,9 @@ export function input(data) {
     resume(current, () => key(encoder.encode(data)[0]));
     return;
   }
-  if (type(current, data)) {
-    end(current, 130); // Ctrl-C, as a shell reports a run ended by SIGINT
-  } else {
-    deliver(current);
+  if (current.early !== null) {
+    current.early.push([data, replacing]); // shown after the prompt, at the first read
+    return;
   }
+  takeInput(current, data, replacing);
 }

@@ -45,6 +45,9 @@ function redraw(shown) {
 // Makes the terminal in the element, showing what the current run has
 // written so far (`shownNow` gives it), and fits it to the element's size.
 export function openTerminal(element, shownNow) {
+  // The terminal's own words for a screen reader, in the page's language.
+  Terminal.strings.promptLabel = 'Odpowiedz: wpisz liczbe i nacisnij Enter';
+  Terminal.strings.tooMuchOutput = 'Za duzo tekstu, by go przeczytac.';
   terminal = new Terminal({
     convertEol: true, // the program writes \n; the screen needs \r\n
     screenReaderMode: true, // a screen reader reads the dialogue

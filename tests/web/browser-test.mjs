@@ -478,6 +478,61 @@ async function checkTyping(runs) {
       );
     },
   ]);
+  // Task 8 asked, then `answer()` typed, then Enter: true when the program
+  // answers for 3 and 4 and the screen showed the line as `shown`.
+  const task8With = async (answer, shown) => {
+    await insertText('8');
+    await insertLineBreak();
+    await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
+    await answer();
+    const screen = await screenWhen('the typed line', (text) => text.endsWith(`\n${shown}`));
+    await insertLineBreak();
+    const answered = await wroteBeforeTheKeyWait(
+      'task 8',
+      'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14',
+    );
+    const expected = `Podaj numer zadania:\n8\nPodaj a i b:\n${shown}`;
+    return (
+      (screen === expected && answered === true) ||
+      `the screen: ${JSON.stringify(screen)}; ${answered}`
+    );
+  };
+  checks.push([
+    'an emoji, then Backspace, erases the emoji alone, on the screen and in the line',
+    () =>
+      task8With(async () => {
+        await insertText('3 ');
+        await insertText('\u{1f600}');
+        await screenWhen('the emoji', (text) => text.endsWith('\u{1f600}'));
+        await browser.press('Backspace');
+        await insertText('4');
+      }, '3 4'),
+  ]);
+  checks.push([
+    'a letter with a combining mark, then Backspace, erases the whole letter',
+    () =>
+      task8With(async () => {
+        await insertText('3 ');
+        await insertText('a\u0328');
+        await screenWhen('the letter', (text) => text.endsWith('a\u0328'));
+        await browser.press('Backspace');
+        await insertText('4');
+      }, '3 4'),
+  ]);
+  checks.push([
+    "a keyboard's correction replaces the word it corrects",
+    () =>
+      task8With(async () => {
+        await insertText('3 5');
+        await browser.evaluate(`(() => {
+          const box = document.querySelector('.xterm-helper-textarea');
+          const replacing = { inputType: 'insertReplacementText', data: '4', cancelable: true, bubbles: true };
+          if (box.dispatchEvent(new InputEvent('beforeinput', replacing))) {
+            box.dispatchEvent(new InputEvent('input', replacing));
+          }
+        })()`);
+      }, '3 4'),
+  ]);
   checks.push([
     'Ctrl-C ends the run',
     async () => {
@@ -556,9 +611,64 @@ async function checkTyping(runs) {
   await waitFor('the fallback', (s) => s.waiting === 'key');
   await insertText('k');
   await waitFor('the end by inserted text', (s) => s.ended);
-  await insertText('n');
+  // The text that starts the run and the text after it, given before the
+  // new run's program has written anything: shown after its prompt.
+  await browser.evaluate(
+    "['n', '1', '5'].forEach((text) => document.execCommand('insertText', false, text))",
+  );
   await waitFor('a new run by inserted text', readyForInput(runs + 1));
+  const typedAhead = 'Podaj numer zadania:\n15';
+  const screen = await screenWhen('the new prompt and the text', (text) => text === typedAhead);
+  await insertLineBreak();
+  const answer = await wroteBeforeTheKeyWait(
+    'the fallback',
+    'Podaj numer zadania: \nzadanie nie istnieje',
+  );
+  if (screen !== typedAhead || answer !== true) {
+    fail(`text typed as a new run starts: the screen ${JSON.stringify(screen)}; ${answer}`);
+  }
   return runs + 1;
+}
+
+// What the page shows around the dialogue once the program has asked: no
+// loading text, an input box named in Polish, and a cursor that high
+// contrast does not paint away (where the browser can be told to force
+// colours).
+async function checkThePage() {
+  const page = await browser.evaluate(`(() => {
+    const box = document.querySelector('.xterm-helper-textarea');
+    return {
+      loading: document.getElementById('loading').hidden,
+      label: box.getAttribute('aria-label'),
+      font: parseFloat(getComputedStyle(box).fontSize),
+    };
+  })()`);
+  if (!page.loading) {
+    fail('the loading text is still shown at the first prompt');
+  }
+  if (page.label !== 'Odpowiedz: wpisz liczbe i nacisnij Enter') {
+    fail(`the input box is named ${JSON.stringify(page.label)}`);
+  }
+  if (page.font < 16) {
+    fail(`the input box's font is ${page.font} px, under the 16 px a phone zooms at`);
+  }
+  if (browser.forceColours) {
+    await browser.forceColours(true);
+    await browser.clickTerminal();
+    const colours = await browser.evaluate(`(() => {
+      const cursor = document.querySelector('.xterm-rows .xterm-cursor');
+      const screen = document.querySelector('.xterm-screen');
+      return {
+        cursor: cursor ? getComputedStyle(cursor).backgroundColor : 'no cursor cell',
+        screen: getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor,
+        forced: matchMedia('(forced-colors: active)').matches,
+      };
+    })()`);
+    await browser.forceColours(false);
+    if (!colours.forced || colours.cursor === colours.screen) {
+      fail(`forced colours (${colours.forced}): the cursor ${colours.cursor} on ${colours.screen}`);
+    }
+  }
 }
 
 try {
@@ -575,6 +685,7 @@ try {
     fail(`the program runs as ${first.engine}, not ${expectedEngine}`);
   }
   await accessibilityViolations('at load');
+  await checkThePage();
   await browser.type('8');
   await browser.press('Enter');
   await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));

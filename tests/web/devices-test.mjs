@@ -146,6 +146,15 @@ try {
       fail(`${deviceName}: a tap leaves the focus on ${focused}`);
       await page.focus('textarea');
     }
+    // No hint of an Esc key that a touch screen does not have; a keyboard
+    // drawn over the page makes the page smaller, not the cursor row hidden.
+    const phone = await page.evaluate(`({
+      hint: getComputedStyle(document.getElementById('keyboard-hint')).display,
+      viewport: document.querySelector('meta[name=viewport]').content,
+    })`);
+    if (phone.hint !== 'none' || !phone.viewport.includes('interactive-widget=resizes-content')) {
+      fail(`${deviceName}: the Esc hint is shown (${phone.hint}), the viewport: ${phone.viewport}`);
+    }
     const reference = await typedRun(key);
     if (reference.output !== answer) {
       fail(`${deviceName}: typed keys wrote ${JSON.stringify(reference.output)}`);

@@ -64,6 +64,7 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
   page.on('request', (request) => requests.push(request.url()));
   const messages = [];
   page.on('console', (message) => messages.push(message.text()));
+  let protocol = null;
   return {
     page, // for what only this engine's protocol can do
     async open(url) {
@@ -97,6 +98,18 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
     },
     paste: (text) => page.evaluate(pasteScript(text)),
     resize: (width, height) => page.setViewport({ width, height }),
+    // High contrast, as Windows' contrast themes force colours (Chromium's
+    // emulation alone paints with the system's colours).
+    forceColours:
+      engine === 'chromium'
+        ? async (on) => {
+            // The emulation lasts as long as the session that asked for it.
+            protocol = protocol || (await page.createCDPSession());
+            await protocol.send('Emulation.setEmulatedMedia', {
+              features: [{ name: 'forced-colors', value: on ? 'active' : 'none' }],
+            });
+          }
+        : null,
     requests: () => requests,
     consoleMessages: () => messages,
     async close() {
