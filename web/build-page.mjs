@@ -26,8 +26,15 @@ const read = (path) => readFileSync(path, 'utf8');
 const modules = join(here, '..', 'node_modules');
 // A script's text must not end its <script> element early; source map
 // comments would make a browser's tools ask for files that are not there.
+// Every character beyond ASCII is written as its escape (\uXXXX, the
+// same character in a string, a regular expression or a comment), so that
+// the page's bytes, and its scripts' hashes, are the same whatever charset
+// a web server labels the page with.
 const script = (text) =>
-  text.replace(/<\/(script)/gi, '<\\/$1').replace(/^\/\/# sourceMappingURL=.*$/gm, '');
+  text
+    .replace(/<\/(script)/gi, '<\\/$1')
+    .replace(/^\/\/# sourceMappingURL=.*$/gm, '')
+    .replace(/[^\0-\x7f]/g, (unit) => `\\u${unit.charCodeAt(0).toString(16).padStart(4, '0')}`);
 // The page's own script: its modules (ES modules, each importing what it
 // uses from those before it), put together in one function, in this order,
 // each in a function of its own that gives its exports to the ones after.

@@ -7,7 +7,7 @@
 // the key wait, the end and a new run, Ctrl-C, copy and paste, the way out
 // of the terminal by keyboard, axe-core's accessibility rules, and that no
 // request leaves the page's origin. From 127.0.0.1 the page is served under
-// the Content-Security-Policy the build wrote for it. An engine named
+// the Content-Security-Policy the build wrote for it, labelled ISO-8859-2. An engine named
 // ENGINE-without-webassembly is started as a locked-down browser without
 // WebAssembly, where the page runs the program's JavaScript build.
 // Usage: node browser-test.mjs ENGINE[-without-webassembly] file|http PAGE CASES_JSON
@@ -40,14 +40,25 @@ const fail = (what) => {
 // NaN's sign is the processor's and the engine's (x86 sets it, ARM does not).
 const nanAlike = (text) => text.replace(/-nan/g, 'nan');
 
-// A static server for the page's folder on 127.0.0.1, on a free port.
+// A static server for the page's folder on 127.0.0.1, on a free port. It
+// labels the page with the legacy charset of older Polish school and
+// hosting servers (nginx's `charset iso-8859-2`, Apache's
+// AddDefaultCharset), which a header makes the browser take over the page's
+// own <meta charset>: the page and its hashes must hold under it.
 async function serve(path) {
   const body = readFileSync(path);
   const server = createServer((request, response) => {
     if (request.url === '/' || request.url === '/index.html') {
       response.writeHead(200, {
-        'Content-Type': 'text/html; charset=utf-8',
+        'Content-Type': 'text/html; charset=iso-8859-2',
         'Content-Security-Policy': policy,
+      });
+      response.end(body);
+    } else if (request.url === '/refused/') {
+      // A site whose policy lets no script run.
+      response.writeHead(200, {
+        'Content-Type': 'text/html; charset=iso-8859-2',
+        'Content-Security-Policy': "default-src 'none'; style-src 'unsafe-inline'; img-src data:",
       });
       response.end(body);
     } else {
@@ -671,6 +682,29 @@ async function checkThePage() {
   }
 }
 
+// Served where the site's policy lets no script run, the page still says
+// what it is doing and what the site must allow.
+async function checkRefusedScripts() {
+  const requestsBefore = browser.requests().length;
+  const messagesBefore = browser.consoleMessages().length;
+  await browser.goto(`${served.url}refused/`);
+  await pause(1000);
+  const shown = await browser.evaluate(`(() => {
+    const loading = document.getElementById('loading');
+    return {
+      hidden: loading.hidden || getComputedStyle(loading).display === 'none',
+      text: loading.textContent,
+      started: Boolean(window.zadania),
+    };
+  })()`);
+  if (shown.hidden || shown.started || !shown.text.includes('Content-Security-Policy')) {
+    fail(`with every script refused: ${JSON.stringify(shown)}`);
+  }
+  // Its refusals are the point: they are not the page's own.
+  browser.requests().splice(requestsBefore);
+  browser.consoleMessages().splice(messagesBefore);
+}
+
 try {
   const started = Date.now();
   await browser.open(url);
@@ -696,6 +730,9 @@ try {
   runs = await checkTable(runs);
   runs = await checkTranscripts(runs);
   runs = await checkTyping(runs);
+  if (served) {
+    await checkRefusedScripts();
+  }
   // Nothing was asked of any other origin.
   const requested = [
     ...browser.requests(),

@@ -4,7 +4,7 @@
 # notices of what the page holds and the Content-Security-Policy for a site;
 # the page holds the program (also without WebAssembly) and the terminal,
 # and the program's icon, and names no script or style to fetch; the
-# policy names each of its scripts by its hash.
+# policy names each of its scripts by its hash, and every byte is ASCII.
 # Arguments: the web build, the source directory, the version.
 set -euo pipefail
 build=$1
@@ -36,7 +36,12 @@ page=$work/$folder/index.html
 grep -q 'createZadania' "$page" || fail "index.html does not hold the program"
 python3 - "$page" "$work/$folder/content-security-policy.txt" <<'CHECK' || status=1
 import base64, gzip, hashlib, re, sys
-page = open(sys.argv[1], encoding="utf-8").read()
+raw = open(sys.argv[1], "rb").read()
+beyond = [i for i, byte in enumerate(raw) if byte > 0x7f]
+if beyond:
+    sys.exit("index.html has %d bytes beyond ASCII (the first at %d): a server's charset label "
+             "would change its scripts and their hashes" % (len(beyond), beyond[0]))
+page = raw.decode("ascii")
 policy = open(sys.argv[2], encoding="utf-8").read()
 scripts = re.findall(r"<script>(.*?)</script>", page, re.S)
 packed = re.findall(r'<script type="text/plain" id="program-without-webassembly">(.*?)</script>',
@@ -44,6 +49,8 @@ packed = re.findall(r'<script type="text/plain" id="program-without-webassembly"
 fallback = gzip.decompress(base64.b64decode(packed[0])).decode() if packed else ""
 if "createZadaniaWithoutWebAssembly" not in fallback:
     sys.exit("index.html does not hold the program without WebAssembly")
+if any(ord(c) > 0x7f for c in fallback):
+    sys.exit("the program without WebAssembly has characters beyond ASCII")
 scripts.append(fallback)
 missing = [i for i, text in enumerate(scripts)
            if "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()

@@ -71,6 +71,7 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
       await page.goto(url);
       await page.focus('textarea');
     },
+    goto: (url) => page.goto(url),
     evaluate: (script) => page.evaluate(script),
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
@@ -180,6 +181,7 @@ async function webkitDriver() {
       await driver.get(url);
       await driver.executeScript("document.querySelector('textarea').focus()");
     },
+    goto: (url) => driver.get(url),
     evaluate: (script) => driver.executeScript(`return (${script});`),
     type: (text) => send(text),
     press: (key) => send(keys[key] || key),
