@@ -23,6 +23,14 @@ export default [
     },
   },
   {
+    files: ['web/service_worker.js'],
+    languageOptions: {
+      sourceType: 'script',
+      // The cache's name and the files, written before it by the build.
+      globals: { ...globals.serviceworker, CACHE: 'readonly', FILES: 'readonly' },
+    },
+  },
+  {
     files: ['web/terminal_io.js'],
     languageOptions: {
       sourceType: 'script',

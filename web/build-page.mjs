@@ -1,4 +1,4 @@
-// Writes the web edition's page: one self-contained index.html holding the
+// Writes the web edition's two forms. The page: one self-contained index.html holding the
 // terminal's code and styles, the program (Emscripten's single-file build),
 // the same program without WebAssembly (kept as text until a browser needs
 // it) and the page's own script, so that nothing is loaded from anywhere
@@ -6,19 +6,33 @@
 // site can serve the page: each of its scripts by hash, WebAssembly
 // allowed, inline styles allowed (xterm.js makes its style elements as it
 // runs), the program's own bytes read from its data: address, nothing else.
-// Usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION
+// The site form: the same page as files of their own in SITE_DIR, for a
+// web site whose policy allows scripts and styles from the site alone
+// ('self') and nothing inline, with the program's WebAssembly in a file of
+// its own (SITE_PROGRAM_JS and its .wasm, which the build puts there with
+// the icons), a manifest for the home screen and a service worker that
+// keeps the whole edition for use offline.
+// Usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY
+//        VERSION SITE_PROGRAM_JS SITE_DIR
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [programPath, withoutWebAssemblyPath, outputPath, policyPath, version] =
-  process.argv.slice(2);
-if (!programPath || !withoutWebAssemblyPath || !outputPath || !policyPath || !version) {
+const [
+  programPath,
+  withoutWebAssemblyPath,
+  outputPath,
+  policyPath,
+  version,
+  siteProgramPath,
+  siteDir,
+] = process.argv.slice(2);
+if (!siteDir) {
   console.error(
-    'usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION',
+    'usage: node build-page.mjs PROGRAM_JS PROGRAM_WITHOUT_WEBASSEMBLY_JS OUTPUT_HTML OUTPUT_POLICY VERSION SITE_PROGRAM_JS SITE_DIR',
   );
   process.exit(2);
 }
@@ -80,12 +94,15 @@ const parts = {
     read(join(here, '..', 'packaging', 'icon', 'zadania.svg')),
   ).toString('base64')}`,
 };
-const page = read(join(here, 'page.html')).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
-  if (!(name in parts)) {
-    throw new Error(`page.html: unknown placeholder ${placeholder}`);
-  }
-  return parts[name];
-});
+parts.BODY = read(join(here, 'body.html'));
+const filled = (template) =>
+  read(join(here, template)).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
+    if (!(name in parts)) {
+      throw new Error(`${template}: unknown placeholder ${placeholder}`);
+    }
+    return parts[name];
+  });
+const page = filled('page.html');
 writeFileSync(outputPath, page);
 
 // Each script the page runs: its own elements, and the program without
@@ -100,3 +117,56 @@ const policy =
   `style-src 'unsafe-inline'; img-src data:; connect-src data:`;
 writeFileSync(policyPath, `${policy}\n`);
 console.log(`Content-Security-Policy: ${policy}`);
+
+// The site form's files, each script ASCII as the page's.
+const icon = read(join(here, '..', 'packaging', 'icon', 'zadania.svg'));
+const siteFiles = {
+  'index.html': filled('site.html'),
+  'zadania.css': `${parts.XTERM_CSS}\n${parts.PAGE_CSS}`,
+  'terminal.js': `${parts.XTERM_JS}\n${parts.FIT_JS}`,
+  'zadania.js': script(read(siteProgramPath)),
+  'zadania-without-webassembly.js': script(read(withoutWebAssemblyPath)),
+  'page.js': parts.PAGE_JS,
+  'icon.svg': icon,
+  'manifest.webmanifest': `${JSON.stringify(
+    {
+      name: 'zadania: cwiczenia szkolne',
+      short_name: 'zadania',
+      lang: 'pl',
+      start_url: './',
+      scope: './',
+      display: 'standalone',
+      background_color: '#000000',
+      theme_color: '#000000',
+      icons: [
+        { src: 'icon-192.png', sizes: '192x192', type: 'image/png' },
+        { src: 'icon-512.png', sizes: '512x512', type: 'image/png' },
+        { src: 'icon.svg', sizes: 'any', type: 'image/svg+xml' },
+      ],
+    },
+    null,
+    2,
+  )}\n`,
+  // What a site sends with the site form: its own files, nothing inline,
+  // WebAssembly allowed (without it the program runs as JavaScript).
+  'content-security-policy.txt': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'\n",
+};
+for (const [name, text] of Object.entries(siteFiles)) {
+  writeFileSync(join(siteDir, name), text);
+}
+// The service worker keeps every file of the folder (the build put the
+// WebAssembly and the icons there), under a name that changes with any of
+// them, so that a site's new version replaces the old one.
+const kept = readdirSync(siteDir)
+  .filter((name) => name !== 'service_worker.js' && name !== 'content-security-policy.txt')
+  .sort();
+const contents = createHash('sha256');
+for (const name of kept) {
+  contents.update(name).update(readFileSync(join(siteDir, name)));
+}
+writeFileSync(
+  join(siteDir, 'service_worker.js'),
+  `const CACHE = 'zadania-${version}-${contents.digest('hex').slice(0, 16)}';\n` +
+    `const FILES = ${JSON.stringify(['./', ...kept])};\n` +
+    read(join(here, 'service_worker.js')),
+);

@@ -1,8 +1,9 @@
-// Loading the program: the WebAssembly build (Emscripten's single-file
-// script, already on the page), or, where the browser may not run
-// WebAssembly, the same program in plain JavaScript, which the page holds
-// gzipped (so that the usual start does not wait for it) and unpacks and
-// runs only then, once the page is read.
+// Loading the program: the WebAssembly build, or the same program in plain
+// JavaScript where WebAssembly cannot run. The one-file page holds the
+// JavaScript build gzipped (so that the usual start does not wait for it)
+// and unpacks it only then; the site form loads it from its own file. Which
+// one runs is found by trying: a browser may have no WebAssembly at all, or
+// a site's policy may refuse to compile it (no 'wasm-unsafe-eval').
 
 // A browser that may not run WebAssembly has no WebAssembly object: V8
 // without its JIT (as a browser policy that blocks the JIT runs it),
@@ -14,8 +15,20 @@ function webAssemblyWorks() {
 }
 
 let makeProgram = null; // made once, and made again after a failed start
+let webAssemblyRefused = false;
 
-// The JavaScript build, unpacked into a script of its own once the page is read.
+// The JavaScript build's source: unpacked from the page, or the site's file.
+function sourceWithoutWebAssembly() {
+  const packed = document.getElementById('program-without-webassembly');
+  if (packed === null) {
+    return null;
+  }
+  const bytes = Uint8Array.from(atob(packed.textContent), (character) => character.charCodeAt(0));
+  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Response(unpacked).text();
+}
+
+// The JavaScript build, in a script of its own once the page is read.
 function programWithoutWebAssembly() {
   const parsed = new Promise((resolve) => {
     if (document.readyState === 'loading') {
@@ -25,18 +38,25 @@ function programWithoutWebAssembly() {
     }
   });
   const made = parsed
-    .then(() => {
-      const packed = document.getElementById('program-without-webassembly').textContent;
-      const bytes = Uint8Array.from(atob(packed), (character) => character.charCodeAt(0));
-      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-      return new Response(unpacked).text();
-    })
-    .then((source) => {
-      const program = document.createElement('script');
-      program.textContent = source;
-      document.head.appendChild(program);
-      return window.createZadaniaWithoutWebAssembly;
-    });
+    .then(() => sourceWithoutWebAssembly())
+    .then(
+      (source) =>
+        new Promise((resolve, reject) => {
+          const program = document.createElement('script');
+          if (source === null) {
+            program.src = 'zadania-without-webassembly.js';
+            program.onload = resolve;
+            program.onerror = () => reject(new Error('zadania-without-webassembly.js'));
+          } else {
+            program.textContent = source;
+          }
+          document.head.appendChild(program);
+          if (source !== null) {
+            resolve();
+          }
+        }),
+    )
+    .then(() => window.createZadaniaWithoutWebAssembly);
   return (settings) => made.then((create) => create(settings));
 }
 
@@ -44,7 +64,7 @@ function programWithoutWebAssembly() {
 // gives the program; `engine` is told which build it is.
 export function programMaker(state) {
   if (makeProgram === null) {
-    if (webAssemblyWorks()) {
+    if (webAssemblyWorks() && !webAssemblyRefused) {
       state.engine = 'webassembly';
       makeProgram = window.createZadania;
     } else {
@@ -53,6 +73,17 @@ export function programMaker(state) {
     }
   }
   return makeProgram;
+}
+
+// The WebAssembly build could not be started (a policy refused to compile
+// it): the JavaScript build is made instead. False when that was tried.
+export function runWithoutWebAssembly() {
+  if (webAssemblyRefused || makeProgram !== window.createZadania) {
+    return false;
+  }
+  webAssemblyRefused = true;
+  makeProgram = null;
+  return true;
 }
 
 // After a program that could not be made: the next start tries afresh.

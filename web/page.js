@@ -24,6 +24,13 @@ document.getElementById('again').addEventListener('click', () => {
   }
 });
 
+// The site form keeps the edition for use offline (its service worker);
+// the one-file page, opened from a folder, needs none.
+const worker = document.documentElement.dataset.serviceWorker;
+if (worker && 'serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  navigator.serviceWorker.register(worker).catch(() => {});
+}
+
 // For the browser tests: the terminal's screen as text, line by line, and
 // as the lines were written (wrapped rows joined).
 state.size = () => [terminal.cols, terminal.rows, screen.clientWidth, screen.clientHeight];

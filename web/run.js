@@ -2,7 +2,7 @@
 // final key wait (which takes the next input, unshown, and drops what was
 // typed before it), its end, and a new run by any input after it. Every
 // input, from whatever source, comes in through input().
-import { forgetProgram, programMaker } from './loading.js';
+import { forgetProgram, programMaker, runWithoutWebAssembly } from './loading.js';
 import { clearForNewRun, show } from './screen.js';
 import { replaceLastWord, type } from './line.js';
 
@@ -129,7 +129,10 @@ function settingsFor(current) {
       state.waiting = 'key';
     },
     onAbort(what) {
-      crash(current, what);
+      // Before the program is made, its making fails instead (see makeAndRun).
+      if (current.made) {
+        crash(current, what);
+      }
     },
     print() {},
     printErr() {},
@@ -146,6 +149,7 @@ export function startRun() {
     pendingRead: null,
     pendingKey: null,
     cannotStart: false,
+    made: false, // the program is made and running
   };
   run = current;
   state.runs += 1;
@@ -156,6 +160,13 @@ export function startRun() {
   state.error = '';
   document.getElementById('again').hidden = true;
   clearForNewRun();
+  makeAndRun(current);
+}
+
+// Makes the run's program and runs it. A WebAssembly build that cannot be
+// made (a site's policy refuses to compile it) gives way to the JavaScript
+// build, in the same run: the pupil sees only the prompt.
+function makeAndRun(current) {
   let made;
   try {
     made = programMaker(state)(settingsFor(current));
@@ -163,12 +174,20 @@ export function startRun() {
     made = Promise.reject(error);
   }
   made.then(
-    (program) =>
-      Promise.resolve(program.ccall('main', 'number', [], [], { async: true })).then(
+    (program) => {
+      current.made = true;
+      return Promise.resolve(program.ccall('main', 'number', [], [], { async: true })).then(
         (status) => end(current, status),
         (error) => crash(current, error),
-      ),
-    (error) => cannotStart(current, error),
+      );
+    },
+    (error) => {
+      if (run === current && runWithoutWebAssembly()) {
+        makeAndRun(current);
+      } else {
+        cannotStart(current, error);
+      }
+    },
   );
 }
 

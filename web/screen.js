@@ -9,6 +9,59 @@ const FRESH_SCREEN = `\x1bc${REVERSE_WRAPAROUND}`;
 
 let terminal = null; // made once the first program is on its way
 
+// xterm.js styles its rows, colours and cursor with <style> elements of its
+// own, which a site's policy may refuse (style-src without
+// 'unsafe-inline'). Once a style is refused, every such element's rules are
+// given to the document through the CSS object model as well, which the
+// policy does not govern, and kept up with their changes.
+let mirrored = null; // each style element's sheet, once a style is refused
+function mirrorStyles() {
+  for (const style of document.querySelectorAll('style')) {
+    let sheet = mirrored.get(style);
+    if (sheet === undefined) {
+      sheet = new CSSStyleSheet();
+      mirrored.set(style, sheet);
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+      new MutationObserver(mirrorStyles).observe(style, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
+    }
+    sheet.replaceSync(style.textContent);
+  }
+}
+document.addEventListener('securitypolicyviolation', (event) => {
+  if (mirrored === null && event.violatedDirective.startsWith('style-src')) {
+    mirrored = new Map();
+    mirrorStyles();
+    new MutationObserver((changes) => {
+      if (
+        changes.some((change) => [...change.addedNodes].some((node) => node.nodeName === 'STYLE'))
+      ) {
+        mirrorStyles();
+      }
+    }).observe(document.documentElement, { childList: true, subtree: true });
+  }
+});
+
+// The size that fits the element, unless it cannot be measured: the
+// terminal is never made larger than any screen could show (a size
+// measured without styles would otherwise grow it without end).
+function fitTo(fit) {
+  const size = fit.proposeDimensions();
+  if (
+    size !== undefined &&
+    size.cols > 0 &&
+    size.rows > 0 &&
+    size.cols <= 1000 &&
+    size.rows <= 500 &&
+    (size.cols !== terminal.cols || size.rows !== terminal.rows)
+  ) {
+    terminal.resize(size.cols, size.rows);
+  }
+}
+
 // Shows text of the run, and keeps it for a redraw.
 export function show(current, text) {
   current.shown.push(text);
@@ -59,8 +112,8 @@ export function openTerminal(element, shownNow) {
   terminal.loadAddon(fit);
   terminal.open(element);
   writeShown(shownNow(), REVERSE_WRAPAROUND); // a new terminal needs no reset
-  fit.fit();
-  new ResizeObserver(() => fit.fit()).observe(element);
+  fitTo(fit);
+  new ResizeObserver(() => fitTo(fit)).observe(element);
   // A new width wraps the lines anew, the cursor's and the typed one too.
   let columns = terminal.cols;
   terminal.onResize((size) => {
@@ -69,8 +122,12 @@ export function openTerminal(element, shownNow) {
       redraw(shownNow());
     }
   });
-  // Focus on load and on a click or tap, so that a tablet's keyboard comes up.
-  terminal.focus();
+  // Focus on load and on a click or tap, so that a tablet's keyboard comes
+  // up; in another page's frame (a learning platform's) only on a click or
+  // a tap, so that a field of that page keeps the focus it took.
+  if (window.self === window.top) {
+    terminal.focus();
+  }
   element.addEventListener('pointerdown', () => terminal.focus());
   return terminal;
 }

@@ -17,8 +17,6 @@ set(program_link_options
   # it learns when main returns and with what.
   -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
-  # The program in the script itself: a separate .wasm is refused from file://.
-  -sSINGLE_FILE=1
   # No code made at run time, so that a site's Content-Security-Policy
   # need not allow eval.
   -sDYNAMIC_EXECUTION=0
@@ -26,7 +24,7 @@ set(program_link_options
   -sFILESYSTEM=0 -sENVIRONMENT=web)
 # The standard streams of the C runtime, which the page serves.
 target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
-foreach(program zadania zadania_without_webassembly)
+foreach(program zadania zadania_without_webassembly zadania_site)
   add_executable(${program} frontend/main.cpp console/key_web.cpp)
   target_link_libraries(${program} PRIVATE zadania_core)
   set_target_properties(${program} PROPERTIES SUFFIX .js)
@@ -34,13 +32,20 @@ foreach(program zadania zadania_without_webassembly)
                ${CMAKE_CURRENT_SOURCE_DIR}/web/terminal_io.js)
   target_link_options(${program} PRIVATE ${program_link_options})
 endforeach()
-target_link_options(zadania PRIVATE -sEXPORT_NAME=createZadania)
+# The page's program holds its WebAssembly in the script itself: a separate
+# .wasm is refused from file://. The site form's has it in a file of its
+# own, which the site's policy lets it fetch from the site.
+target_link_options(zadania PRIVATE -sEXPORT_NAME=createZadania -sSINGLE_FILE=1)
 target_link_options(zadania_without_webassembly PRIVATE
-                    -sEXPORT_NAME=createZadaniaWithoutWebAssembly -sWASM=0)
+                    -sEXPORT_NAME=createZadaniaWithoutWebAssembly -sWASM=0 -sSINGLE_FILE=1)
+target_link_options(zadania_site PRIVATE -sEXPORT_NAME=createZadania)
+set(site_program_dir ${CMAKE_CURRENT_BINARY_DIR}/site-program)
+set_target_properties(zadania_site PROPERTIES OUTPUT_NAME zadania
+                      RUNTIME_OUTPUT_DIRECTORY ${site_program_dir})
 # At -O1 and above emcc runs its JavaScript optimiser under Node, which
 # finds Debian's acorn only with NODE_PATH when Node is not Debian's own.
 if(EXISTS /usr/share/nodejs/acorn)
-  set_property(TARGET zadania zadania_without_webassembly PROPERTY RULE_LAUNCH_LINK
+  set_property(TARGET zadania zadania_without_webassembly zadania_site PROPERTY RULE_LAUNCH_LINK
                "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 endif()
 
@@ -56,17 +61,34 @@ endif()
 set(release zadania-${PROJECT_VERSION}-web)
 set(page ${CMAKE_CURRENT_BINARY_DIR}/index.html)
 set(policy ${CMAKE_CURRENT_BINARY_DIR}/content-security-policy.txt)
+# The site form: a folder of its own files (see web/build-page.mjs), with
+# the icon in the sizes a home screen takes.
+set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
+set(site_icons "")
+foreach(size 180 192 512)
+  add_icon_png(${size})
+  list(APPEND site_icons ${CMAKE_CURRENT_BINARY_DIR}/zadania-${size}.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${page} ${policy}
+  OUTPUT ${page} ${policy} ${site_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${site_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${site_program_dir}/zadania.wasm ${site_dir}/zadania.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy zadania-180.png ${site_dir}/icon-180.png
+  COMMAND ${CMAKE_COMMAND} -E copy zadania-192.png ${site_dir}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy zadania-512.png ${site_dir}/icon-512.png
   COMMAND ${NODE} ${web_dir}/build-page.mjs $<TARGET_FILE:zadania>
           $<TARGET_FILE:zadania_without_webassembly> ${page} ${policy} ${PROJECT_VERSION}
-  DEPENDS zadania zadania_without_webassembly ${web_dir}/build-page.mjs ${web_dir}/page.html
+          $<TARGET_FILE:zadania_site> ${site_dir}
+  DEPENDS zadania zadania_without_webassembly zadania_site ${site_icons}
+          ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/site.html
+          ${web_dir}/body.html ${web_dir}/service_worker.js
           ${web_dir}/loading.js ${web_dir}/screen.js ${web_dir}/line.js ${web_dir}/run.js
           ${web_dir}/input_sources.js ${web_dir}/page.js
           ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
           ${xterm_dir}/addon-fit/lib/addon-fit.js ${ZADANIA_ICON_SVG}
   VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${page} ${policy})
+add_custom_target(web_page ALL DEPENDS ${page} ${policy} ${site_dir}/index.html)
 
 # The guide, and the licence with the notices of what index.html holds:
 # xterm.js and its fit add-on, Emscripten's runtime and its C library.
@@ -95,6 +117,7 @@ write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${notices}")
 install(FILES ${page} ${policy} ${CMAKE_CURRENT_BINARY_DIR}/README.txt
               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
         DESTINATION .)
+install(DIRECTORY ${site_dir}/ DESTINATION site)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME ${release})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

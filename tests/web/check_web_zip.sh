@@ -4,7 +4,8 @@
 # notices of what the page holds and the Content-Security-Policy for a site;
 # the page holds the program (also without WebAssembly) and the terminal,
 # and the program's icon, and names no script or style to fetch; the
-# policy names each of its scripts by its hash, and every byte is ASCII.
+# policy names each of its scripts by its hash, and every byte is ASCII;
+# beside it the site form's folder, site/.
 # Arguments: the web build, the source directory, the version.
 set -euo pipefail
 build=$1
@@ -20,12 +21,16 @@ fail() {
     echo "$*" >&2
     status=1
 }
-members=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+members=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' "$zip")
 folder=zadania-$version-web
+site_files="content-security-policy.txt icon-180.png icon-192.png icon-512.png icon.svg index.html
+manifest.webmanifest page.js service_worker.js terminal.js zadania-without-webassembly.js zadania.css
+zadania.js zadania.wasm"
 expected="$folder/LICENSE.txt
 $folder/README.txt
 $folder/content-security-policy.txt
-$folder/index.html"
+$folder/index.html
+$(for file in $site_files; do echo "$folder/site/$file"; done)"
 [ "$members" = "$expected" ] || fail "the zip holds:"$'\n'"$members"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work"
 python3 "$source_dir/tests/support/check_guide.py" "$work/$folder/README.txt" web "$version" >/dev/null || status=1
@@ -66,5 +71,29 @@ grep -q 'class="xterm' "$page" || grep -q 'xterm-helper-textarea' "$page" || fai
 if grep -Eq '<(script|link)[^>]* (src|href)="[^d#]' "$page"; then
     fail "index.html loads a script or a style from elsewhere: $(grep -Eo '<(script|link)[^>]* (src|href)="[^"]*"' "$page" | head -3)"
 fi
+# The site form: nothing inline (a site's policy of 'self' alone runs it),
+# every script ASCII, and the service worker keeping every file of it.
+python3 - "$work/$folder/site" <<'CHECK' || status=1
+import json, os, re, sys
+site = sys.argv[1]
+page = open(os.path.join(site, "index.html"), encoding="ascii").read()
+inline = re.findall(r"<script(?![^>]*\bsrc=)[^>]*>|<style\b|\sstyle=|\son[a-z]+=", page)
+if inline:
+    sys.exit("site/index.html has inline scripts or styles: %s" % inline)
+for name in os.listdir(site):
+    if name.endswith((".js", ".css", ".html", ".webmanifest")):
+        data = open(os.path.join(site, name), "rb").read()
+        if any(byte > 0x7f for byte in data):
+            sys.exit("site/%s has bytes beyond ASCII" % name)
+worker = open(os.path.join(site, "service_worker.js"), encoding="ascii").read()
+kept = json.loads(re.search(r"^const FILES = (\[.*\]);$", worker, re.M).group(1))
+wanted = ["./"] + sorted(set(os.listdir(site)) - {"service_worker.js", "content-security-policy.txt"})
+if kept != wanted:
+    sys.exit("the service worker keeps %s, not the folder's %s" % (kept, wanted))
+manifest = json.load(open(os.path.join(site, "manifest.webmanifest")))
+sizes = {icon["sizes"] for icon in manifest["icons"] if icon["type"] == "image/png"}
+if not {"192x192", "512x512"} <= sizes or manifest.get("theme_color") is None:
+    sys.exit("the manifest has no PNG icons of 192 and 512 or no theme colour: %s" % manifest)
+CHECK
 [ $status -eq 0 ] && echo "$(basename "$zip"): index.html with the program and the terminal, README.txt, LICENSE.txt with the notices, the policy"
 exit $status
