@@ -6,12 +6,15 @@
 // without WebAssembly (Chromium without V8's JIT, Firefox with WebAssembly
 // off, where the page runs the program's JavaScript build) is reported
 // beside it, and not held to the goal: there the least page, too, runs
-// without the JIT.
+// without the JIT. The site form (site/ beside the page) is measured the
+// same way from a static server on 127.0.0.1, against the least page from
+// that server.
 // Usage: node first-prompt.mjs PAGE LOADS [report]   (run under xvfb-run for WebKit)
-import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
+import { join, dirname, extname } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { driverFor, findProgram } from '../../tests/web/drivers.mjs';
 
@@ -49,6 +52,45 @@ const engines = [
 console.log(
   `${'engine'.padEnd(10)} ${'page ms'.padStart(9)} ${'least ms'.padStart(9)} ${'ratio'.padStart(7)}  goal 1.30 (median of ${loads} loads each, in turn)`,
 );
+// The site form beside the page, from a static server on 127.0.0.1, with
+// the least page from the same server.
+const siteDir = join(dirname(pagePath), 'site');
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const server = existsSync(siteDir)
+  ? createServer((request, response) => {
+      const name =
+        request.url === '/least.html'
+          ? leastPath
+          : join(siteDir, request.url.replace(/^\/site\/?/, '') || 'index.html');
+      try {
+        const body = readFileSync(name);
+        response.writeHead(200, {
+          'Content-Type':
+            types[extname(name)] ||
+            (name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream'),
+        });
+        response.end(body);
+      } catch {
+        response.writeHead(404);
+        response.end();
+      }
+    })
+  : null;
+if (server) {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const siteBytes = readdirSync(siteDir)
+    .filter((name) => name !== 'zadania-without-webassembly.js')
+    .map((name) => readFileSync(join(siteDir, name)));
+  console.log(
+    `site/: ${siteBytes.reduce((sum, bytes) => sum + bytes.length, 0)} bytes loaded, ${siteBytes.reduce((sum, bytes) => sum + gzipSync(bytes, { level: 9 }).length, 0)} gzipped (without the JavaScript build, loaded only where it runs)`,
+  );
+}
+const served = server ? `http://127.0.0.1:${server.address().port}` : null;
+const forms = [['page', pathToFileURL(pagePath).href, pathToFileURL(leastPath).href]];
+if (served) {
+  forms.push(['site', `${served}/site/`, `${served}/least.html`]);
+}
+
 for (const [engine, programs, variant] of engines) {
   const name = variant ? `${engine} ${variant}` : engine;
   if (!findProgram(programs) || (engine === 'webkit' && !process.env.DISPLAY)) {
@@ -57,28 +99,33 @@ for (const [engine, programs, variant] of engines) {
     );
     continue;
   }
-  const browser = await driverFor(engine, { withoutWebAssembly: Boolean(variant) });
-  const times = { page: [], least: [] };
-  for (let i = 0; i < loads + 1; i += 1) {
-    for (const [name, path] of [
-      ['page', pagePath],
-      ['least', leastPath],
-    ]) {
-      await browser.open(pathToFileURL(path).href);
-      let at = null;
-      for (let tries = 0; at === null && tries < 500; tries += 1) {
-        at = await browser.evaluate('window.zadania ? window.zadania.firstOutputAt : null');
-        if (at === null) await new Promise((resolve) => setTimeout(resolve, 10));
+  for (const [form, formUrl, leastUrl] of forms) {
+    const browser = await driverFor(engine, { withoutWebAssembly: Boolean(variant) });
+    const times = { form: [], least: [] };
+    for (let i = 0; i < loads + 1; i += 1) {
+      for (const [which, url] of [
+        ['form', formUrl],
+        ['least', leastUrl],
+      ]) {
+        await browser.open(url);
+        let at = null;
+        for (let tries = 0; at === null && tries < 500; tries += 1) {
+          at = await browser.evaluate('window.zadania ? window.zadania.firstOutputAt : null');
+          if (at === null) await new Promise((resolve) => setTimeout(resolve, 10));
+        }
+        if (i > 0) times[which].push(at); // the first round warms the caches
       }
-      if (i > 0) times[name].push(at); // the first round warms the caches
     }
+    await browser.close();
+    const ratio = median(times.form) / median(times.least);
+    within = within && (Boolean(variant) || ratio <= 1.3);
+    console.log(
+      `${`${name} (${form})`.padEnd(10)} ${median(times.form).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`,
+    );
   }
-  await browser.close();
-  const ratio = median(times.page) / median(times.least);
-  within = within && (Boolean(variant) || ratio <= 1.3);
-  console.log(
-    `${name.padEnd(10)} ${median(times.page).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`,
-  );
+}
+if (server) {
+  server.close();
 }
 within = within && gzipSync(page, { level: 9 }).length < 350 * 1024;
 console.log(
