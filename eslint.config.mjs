@@ -11,6 +11,7 @@ export default [
   {
     files: [
       'web/loading.js',
+      'web/transcript.js',
       'web/screen.js',
       'web/line.js',
       'web/run.js',

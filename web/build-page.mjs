@@ -52,7 +52,7 @@ const script = (text) =>
 // The page's own script: its modules (ES modules, each importing what it
 // uses from those before it), put together in one function, in this order,
 // each in a function of its own that gives its exports to the ones after.
-const pageModules = ['loading', 'screen', 'line', 'run', 'input_sources', 'page'];
+const pageModules = ['loading', 'transcript', 'screen', 'line', 'run', 'input_sources', 'page'];
 const pageScript = pageModules
   .map((name, index) => {
     const file = `${name}.js`;

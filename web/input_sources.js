@@ -97,23 +97,27 @@ export function attachInputSources(terminal, input) {
   // An input that can be cancelled is taken before it changes the box, so
   // the box stays empty; one that cannot (or that comes without a
   // beforeinput, as execCommand's) is taken after, and the box emptied.
-  box.addEventListener(
+  // Both are taken on their way down to the box, before the terminal's own
+  // listeners there, which then do not see them.
+  window.addEventListener(
     'beforeinput',
     (event) => {
-      const text = textOf(event);
+      const text = event.target === box ? textOf(event) : null;
       if (text !== null && event.cancelable) {
         event.preventDefault();
+        event.stopPropagation();
         send(text, event.inputType === 'insertReplacementText');
       }
     },
     true,
   );
-  box.addEventListener(
+  window.addEventListener(
     'input',
     (event) => {
-      const text = textOf(event);
+      const text = event.target === box ? textOf(event) : null;
       if (text !== null) {
         box.value = '';
+        event.stopPropagation();
         send(text, event.inputType === 'insertReplacementText');
       }
     },

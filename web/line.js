@@ -2,6 +2,7 @@
 // characters are shown, Backspace erases the last one, Enter sends the line,
 // Ctrl-D on an empty line ends the input and Ctrl-C ends the run.
 import { show } from './screen.js';
+import { addToTranscript } from './transcript.js';
 
 const encoder = new TextEncoder();
 
@@ -63,12 +64,14 @@ export function type(current, data) {
   for (const character of data) {
     if (character === '\r' || character === '\n') {
       show(current, '\r\n');
+      addToTranscript(`${current.line}\n`);
       current.typed.push(...encoder.encode(current.line + '\n'));
       current.line = '';
     } else if (character === '\x7f' || character === '\b') {
       erase(current, lastGrapheme(current.line));
     } else if (character === '\x03') {
       show(current, '^C');
+      addToTranscript('^C');
       return true;
     } else if (character === '\x04') {
       if (current.line.length === 0) {

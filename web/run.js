@@ -5,6 +5,7 @@
 import { forgetProgram, programMaker, runWithoutWebAssembly } from './loading.js';
 import { clearForNewRun, show } from './screen.js';
 import { replaceLastWord, type } from './line.js';
+import { addToTranscript, clearTranscript } from './transcript.js';
 
 const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]';
 const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
@@ -63,6 +64,7 @@ function end(current, status, message = ENDED) {
   state.ended = true;
   state.waiting = '';
   show(current, message);
+  addToTranscript(message);
   document.getElementById('again').hidden = false;
 }
 
@@ -121,6 +123,7 @@ function settingsFor(current) {
         document.getElementById('loading').hidden = true;
       }
       show(current, bytes);
+      addToTranscript(String.fromCharCode.apply(null, bytes));
     },
     readKey(done) {
       current.line = '';
@@ -160,6 +163,7 @@ export function startRun() {
   state.error = '';
   document.getElementById('again').hidden = true;
   clearForNewRun();
+  clearTranscript();
   makeAndRun(current);
 }
 

@@ -87,23 +87,17 @@ function writeShown(shown, opening) {
 }
 
 function redraw(shown) {
-  // Drawn again without announcing it: a screen reader read it once.
-  terminal.options.screenReaderMode = false;
   writeShown(shown, FRESH_SCREEN);
-  terminal.write('', () => {
-    terminal.options.screenReaderMode = true;
-  });
 }
 
 // Makes the terminal in the element, showing what the current run has
 // written so far (`shownNow` gives it), and fits it to the element's size.
 export function openTerminal(element, shownNow) {
-  // The terminal's own words for a screen reader, in the page's language.
+  // The input box's name, in the page's language.
   Terminal.strings.promptLabel = 'Odpowiedz: wpisz liczbe i nacisnij Enter';
-  Terminal.strings.tooMuchOutput = 'Za duzo tekstu, by go przeczytac.';
   terminal = new Terminal({
     convertEol: true, // the program writes \n; the screen needs \r\n
-    screenReaderMode: true, // a screen reader reads the dialogue
+    screenReaderMode: false, // a screen reader reads the page's log (transcript.js)
     cursorBlink: true,
     fontSize: 18,
     scrollback: 1000,

@@ -83,8 +83,8 @@ add_custom_command(
   DEPENDS zadania zadania_without_webassembly zadania_site ${site_icons}
           ${web_dir}/build-page.mjs ${web_dir}/page.html ${web_dir}/site.html
           ${web_dir}/body.html ${web_dir}/service_worker.js
-          ${web_dir}/loading.js ${web_dir}/screen.js ${web_dir}/line.js ${web_dir}/run.js
-          ${web_dir}/input_sources.js ${web_dir}/page.js
+          ${web_dir}/loading.js ${web_dir}/transcript.js ${web_dir}/screen.js ${web_dir}/line.js
+          ${web_dir}/run.js ${web_dir}/input_sources.js ${web_dir}/page.js
           ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
           ${xterm_dir}/addon-fit/lib/addon-fit.js ${ZADANIA_ICON_SVG}
   VERBATIM)

@@ -682,6 +682,36 @@ async function checkThePage() {
   }
 }
 
+// What a screen reader reads of a dialogue (task 8, 3 and 4 typed): each
+// line once, as soon as it is there, in the page's log, and nothing of it
+// anywhere else that assistive technology sees (where the engine's driver
+// shows the accessibility tree, in that tree itself).
+async function checkWhatIsRead() {
+  const expected = ['Podaj numer zadania: ', '8', 'Podaj a i b: ', '3 4', 'Pole: 12', 'Obwod: 14'];
+  const read = await browser.evaluate(`(() => ({
+    log: [...document.getElementById('transcript').children].map((line) => line.textContent),
+    terminals: document.querySelectorAll('.xterm-accessibility, .live-region').length,
+  }))()`);
+  if (JSON.stringify(read.log) !== JSON.stringify(expected) || read.terminals !== 0) {
+    fail(`read: ${JSON.stringify(read.log)}, and ${read.terminals} readings of the terminal's own`);
+  }
+  if (browser.accessibilityTree) {
+    const texts = [];
+    const walk = (node) => {
+      texts.push(`${node.role}: ${node.name || ''}`);
+      (node.children || []).forEach(walk);
+    };
+    walk(await browser.accessibilityTree());
+    // Each text once, as the text of its line (its inline boxes are parts of it).
+    const times = texts.filter((text) => text === 'StaticText: Obwod: 14').length;
+    if (times !== 1) {
+      fail(
+        `the accessibility tree holds "Obwod: 14" ${times} times: ${texts.filter((text) => text.includes('Obwod: 14')).join(' | ')}`,
+      );
+    }
+  }
+}
+
 // Served where the site's policy lets no script run, the page still says
 // what it is doing and what the site must allow.
 async function checkRefusedScripts() {
@@ -724,7 +754,10 @@ try {
   await browser.press('Enter');
   await waitFor('task 8', (s) => s.waiting === 'line' && s.output.endsWith('a i b: \n'));
   await accessibilityViolations('in a dialogue');
-  await browser.paste('3 4\n');
+  await browser.type('3 4');
+  await browser.press('Enter');
+  await waitFor('task 8', (s) => s.waiting === 'key');
+  await checkWhatIsRead();
   await endAndStartAgain(runs, 'the accessibility checks');
   runs += 1;
   runs = await checkTable(runs);

@@ -113,6 +113,10 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
         : null,
     requests: () => requests,
     consoleMessages: () => messages,
+    // What assistive technology is given (Chromium's own tree; Firefox's
+    // protocol has none).
+    accessibilityTree:
+      engine === 'chromium' ? () => page.accessibility.snapshot({ interestingOnly: false }) : null,
     async close() {
       await browser.close();
       rmSync(profile, { recursive: true, force: true });
