@@ -10,7 +10,14 @@
 // same way from a static server on 127.0.0.1, against the least page from
 // that server.
 // Usage: node first-prompt.mjs PAGE LOADS [report]   (run under xvfb-run for WebKit)
-import { existsSync, readFileSync, readdirSync, writeFileSync, mkdtempSync } from 'node:fs';
+import {
+  existsSync,
+  readFileSync,
+  readdirSync,
+  statSync,
+  writeFileSync,
+  mkdtempSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
@@ -64,10 +71,12 @@ const server = existsSync(siteDir)
           : join(siteDir, request.url.replace(/^\/site\/?/, '') || 'index.html');
       try {
         const body = readFileSync(name);
+        // As a web server answers: the type, and the file's time.
         response.writeHead(200, {
           'Content-Type':
             types[extname(name)] ||
             (name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream'),
+          'Last-Modified': statSync(name).mtime.toUTCString(),
         });
         response.end(body);
       } catch {
