@@ -90,7 +90,16 @@ export function attachInputSources(terminal, input) {
       return false; // the browser pastes; the terminal takes the paste
     }
     if (isShortcut(event, 'c') && terminal.hasSelection()) {
-      return false; // the browser copies the selection; the run goes on
+      // The browser copies the selection; the run goes on. A browser copies
+      // only where something is selected (Firefox now and then made no copy
+      // at all): the terminal's selection is put into the input box,
+      // selected, for the copy, and the box is emptied after it.
+      box.value = terminal.getSelection();
+      box.select();
+      setTimeout(() => {
+        box.value = '';
+      }, 0);
+      return false;
     }
     return true;
   });
