@@ -27,6 +27,11 @@ export const state = {
 
 let run = null; // the current run
 
+// The page's text until the first prompt, which says it is loading.
+function hideLoadingText() {
+  document.getElementById('loading').hidden = true;
+}
+
 export function currentRun() {
   return run;
 }
@@ -73,7 +78,7 @@ function crash(current, error) {
     return;
   }
   state.error = String((error && error.message) || error);
-  document.getElementById('loading').hidden = true;
+  hideLoadingText();
   end(current, -1, CRASHED);
 }
 
@@ -85,7 +90,7 @@ function cannotStart(current, error) {
   }
   current.cannotStart = true;
   state.error = String((error && error.message) || error);
-  document.getElementById('loading').hidden = true;
+  hideLoadingText();
   forgetProgram();
   end(current, -1, CANNOT_START);
 }
@@ -120,7 +125,7 @@ function settingsFor(current) {
       }
       if (state.firstOutputAt === null) {
         state.firstOutputAt = performance.now(); // for the benchmark
-        document.getElementById('loading').hidden = true;
+        hideLoadingText();
       }
       show(current, bytes);
       addToTranscript(String.fromCharCode.apply(null, bytes));

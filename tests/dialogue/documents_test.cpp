@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "in_process.h"
 #include "platform_newlines.h"
+#include "programs_code.h"
 #include "transcript.h"
 
 namespace {
@@ -15,22 +15,8 @@ using namespace std::chrono_literals;
 
 class documents : public testing::TestWithParam<Transcript> {};
 
-// Whether the program's code, run in-process here, writes what the transcript
-// shows for all it types. Another build (zadania.exe, another processor's
-// program) is tested only against transcripts that hold here: a slip in a
-// document is reported once, by the Linux test, and not again for each build.
-bool agrees_with_the_programs_code(const Transcript& transcript) {
-    std::string typed;
-    std::string shown;
-    for (const Transcript::Step& step : transcript.steps) {
-        typed += step.typed;
-        shown += step.written;
-    }
-    return run_in_process(typed).written == shown + transcript.written_last;
-}
-
 TEST_P(documents, transcript) {
-    if (runs_under_a_launcher() && !agrees_with_the_programs_code(GetParam())) {
+    if (runs_under_a_launcher() && !programs_code_gives(GetParam())) {
         GTEST_SKIP() << GetParam().where
                      << ": the transcript differs from the program's own code; the Linux test "
                         "of the transcript says where";

@@ -13,8 +13,8 @@
 
 #include "child_process.h"
 #include "dialogue_table.h"
-#include "in_process.h"
 #include "platform_newlines.h"
+#include "programs_code.h"
 #include "scratch.h"
 #include "task_numbers.h"
 
@@ -28,15 +28,6 @@ std::string written_here(const Dialogue& dialogue) {
     return with_platform_newlines(platform_uses_crlf() && differs_on_windows
                                       ? dialogue.written_on_windows
                                       : dialogue.written);
-}
-
-// Whether the program's code, run in-process here, writes the dialogue's
-// bytes. Another build (zadania.exe, another processor's program) is tested
-// only against dialogues that hold here: a slip in the table is reported once,
-// by the Linux tests, and not again for each build.
-bool agrees_with_the_programs_code(const Dialogue& dialogue) {
-    const std::string written = run_in_process(dialogue.typed).written;
-    return written == with_nan_spelled_as_written(dialogue.written, written);
 }
 
 // The numbers from -5 to 20 past the last task that run a task: each is
@@ -73,7 +64,7 @@ class piped : public testing::TestWithParam<Dialogue> {};
 
 // Every dialogue of the table comes out byte for byte, and the run ends by itself with 0.
 TEST_P(piped, dialogue) {
-    if (runs_under_a_launcher() && !agrees_with_the_programs_code(GetParam())) {
+    if (runs_under_a_launcher() && !programs_code_gives(GetParam())) {
         GTEST_SKIP() << GetParam().where
                      << ": the table differs from the program's own code; the Linux tests "
                         "of the dialogue say how";

@@ -135,7 +135,8 @@ function pasteScript(text) {
   })()`;
 }
 
-async function freePort() {
+// A port on 127.0.0.1 that nothing listens on now.
+export async function freePort() {
   const server = createServer();
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();

@@ -15,10 +15,9 @@
 // Usage: node site-test.mjs ENGINE NGINX SITE_DIR PAGE_DIR
 import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { driverFor } from './drivers.mjs';
+import { driverFor, freePort } from './drivers.mjs';
 
 const [engine, nginx, siteDir, pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -31,14 +30,6 @@ const fail = (what) => {
   console.log(`FAIL ${what}`);
 };
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const { port } = server.address();
-  await new Promise((done) => server.close(done));
-  return port;
-}
 
 // nginx in one process of this user's (no master, no workers to switch to
 // another user), with everything it writes in a folder of its own.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogue_table.h"
-#include "in_process.h"
+#include "programs_code.h"
 #include "transcript.h"
 
 namespace {
@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     std::string json = "{\"dialogues\": [";
     const char* separator = "\n";
     for (const Dialogue& dialogue : load_whole_table()) {
-        const std::string here = run_in_process(dialogue.typed).written;
-        if (here != with_nan_spelled_as_written(dialogue.written, here)) {
+        if (!programs_code_gives(dialogue)) {
             std::fprintf(stderr, "%s: left out: the dialogue differs from the program's code\n",
                          dialogue.where.c_str());
             continue;
@@ -57,13 +56,7 @@ int main(int argc, char** argv) {
     separator = "\n";
     const std::vector<Transcript> transcripts = all_transcripts(argv[1], argv[2], argv[3], argv[4]);
     for (const Transcript& transcript : transcripts) {
-        std::string typed;
-        std::string shown;
-        for (const Transcript::Step& step : transcript.steps) {
-            typed += step.typed;
-            shown += step.written;
-        }
-        if (run_in_process(typed).written != shown + transcript.written_last) {
+        if (!programs_code_gives(transcript)) {
             std::fprintf(stderr, "%s: left out: the transcript differs from the program's code\n",
                          transcript.where.c_str());
             continue;
