@@ -76,12 +76,24 @@ const pageScript = pageModules
     return `// web/${file}\nmodules.${name} = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
   })
   .join('\n');
+// xterm.js and its fit add-on from their ES module builds (smaller, and so
+// read faster than their UMD builds), each made a classic script that
+// defines one global, the class it exports: Terminal and FitAddon.
+const classicScript = (path) => {
+  const text = read(path).replace(/^\/\/# sourceMappingURL=.*$/gm, '');
+  const ending = /export\{(\w+) as (\w+)\};\s*$/.exec(text);
+  if (ending === null || /(^|[;\n])import\s*[{*"'\w]|\bimport\.meta\b/.test(text)) {
+    throw new Error(`${path}: not an ES module of one export and no imports`);
+  }
+  const [, local, exported] = ending;
+  return `var ${exported} = (function () {\n'use strict';\n${text.slice(0, ending.index)}\nreturn ${local};\n})();\n`;
+};
 const parts = {
   VERSION: version,
   XTERM_CSS: read(join(modules, '@xterm/xterm/css/xterm.css')),
   PAGE_CSS: read(join(here, 'page.css')),
-  XTERM_JS: script(read(join(modules, '@xterm/xterm/lib/xterm.js'))),
-  FIT_JS: script(read(join(modules, '@xterm/addon-fit/lib/addon-fit.js'))),
+  XTERM_JS: script(classicScript(join(modules, '@xterm/xterm/lib/xterm.mjs'))),
+  FIT_JS: script(classicScript(join(modules, '@xterm/addon-fit/lib/addon-fit.mjs'))),
   PROGRAM_JS: script(read(programPath)),
   // Kept gzipped, in base64: the browser reads the page faster for it, and
   // unpacks the program only where it runs it.

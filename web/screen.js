@@ -102,7 +102,7 @@ export function openTerminal(element, shownNow) {
     fontSize: 18,
     scrollback: 1000,
   });
-  const fit = new FitAddon.FitAddon();
+  const fit = new FitAddon();
   terminal.loadAddon(fit);
   terminal.open(element);
   writeShown(shownNow(), REVERSE_WRAPAROUND); // a new terminal needs no reset

@@ -55,7 +55,7 @@ endif()
 find_program(NODE NAMES node nodejs REQUIRED)
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(xterm_dir ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@xterm)
-if(NOT EXISTS ${xterm_dir}/xterm/lib/xterm.js OR NOT EXISTS ${xterm_dir}/addon-fit/lib/addon-fit.js)
+if(NOT EXISTS ${xterm_dir}/xterm/lib/xterm.mjs OR NOT EXISTS ${xterm_dir}/addon-fit/lib/addon-fit.mjs)
   message(FATAL_ERROR "The page needs xterm.js: run 'npm ci' in the project's folder first.")
 endif()
 set(release zadania-${PROJECT_VERSION}-web)
@@ -85,8 +85,8 @@ add_custom_command(
           ${web_dir}/body.html ${web_dir}/service_worker.js
           ${web_dir}/loading.js ${web_dir}/transcript.js ${web_dir}/screen.js ${web_dir}/line.js
           ${web_dir}/run.js ${web_dir}/input_sources.js ${web_dir}/page.js
-          ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.js ${xterm_dir}/xterm/css/xterm.css
-          ${xterm_dir}/addon-fit/lib/addon-fit.js ${ZADANIA_ICON_SVG}
+          ${web_dir}/page.css ${xterm_dir}/xterm/lib/xterm.mjs ${xterm_dir}/xterm/css/xterm.css
+          ${xterm_dir}/addon-fit/lib/addon-fit.mjs ${ZADANIA_ICON_SVG}
   VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${page} ${policy} ${site_dir}/index.html)
 
