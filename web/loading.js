@@ -28,17 +28,11 @@ function sourceWithoutWebAssembly() {
   return new Response(unpacked).text();
 }
 
-// The JavaScript build, in a script of its own once the page is read.
+// The JavaScript build, in a script of its own, made at once: the page
+// holds it before the page's script, and the site form's file is loaded
+// while the browser reads the terminal's script.
 function programWithoutWebAssembly() {
-  const parsed = new Promise((resolve) => {
-    if (document.readyState === 'loading') {
-      document.addEventListener('DOMContentLoaded', resolve);
-    } else {
-      resolve();
-    }
-  });
-  const made = parsed
-    .then(() => sourceWithoutWebAssembly())
+  const made = Promise.resolve(sourceWithoutWebAssembly())
     .then(
       (source) =>
         new Promise((resolve, reject) => {

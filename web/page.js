@@ -7,17 +7,28 @@
 // with a fresh program. window.zadania tells the page's state to the
 // browser tests.
 import { attachInputSources } from './input_sources.js';
-import { currentRun, deliver, input, startRun, state } from './run.js';
+import { currentRun, deliver, input, noteFirstOutput, startRun, state } from './run.js';
 import { openTerminal } from './screen.js';
 
 window.zadania = state;
 const screen = document.getElementById('terminal');
 
-// The first program is made before the terminal, so that the browser
-// compiles it while the terminal is set up.
+// The page's script comes before the terminal's (xterm.js), and the first
+// program is made at once, so that the browser loads and compiles it while
+// it reads the terminal's script; the terminal is made once the whole page
+// is read, and shows what the program has written by then.
 startRun();
-const terminal = openTerminal(screen, () => currentRun().shown);
-attachInputSources(terminal, input);
+let terminal = null;
+function openScreen() {
+  terminal = openTerminal(screen, () => currentRun().shown);
+  attachInputSources(terminal, input);
+  noteFirstOutput();
+}
+if (document.readyState === 'loading') {
+  document.addEventListener('DOMContentLoaded', openScreen, { once: true });
+} else {
+  openScreen();
+}
 document.getElementById('again').addEventListener('click', () => {
   if (state.ended) {
     startRun();

@@ -3,7 +3,7 @@
 // typed before it), its end, and a new run by any input after it. Every
 // input, from whatever source, comes in through input().
 import { forgetProgram, programMaker, runWithoutWebAssembly } from './loading.js';
-import { clearForNewRun, show } from './screen.js';
+import { clearForNewRun, show, terminalOpen } from './screen.js';
 import { replaceLastWord, type } from './line.js';
 import { addToTranscript, clearTranscript } from './transcript.js';
 
@@ -22,7 +22,7 @@ export const state = {
   waiting: '', // what the program waits for: 'line', 'key' or ''
   error: '', // why the run failed, as the browser says it
   engine: '', // 'webassembly', or 'javascript' where WebAssembly cannot be used
-  firstOutputAt: null, // ms from the navigation to the first prompt
+  firstOutputAt: null, // ms from the navigation to the first prompt on the screen
 };
 
 let run = null; // the current run
@@ -34,6 +34,16 @@ function hideLoadingText() {
 
 export function currentRun() {
   return run;
+}
+
+// The first output on the screen: the time the benchmark reads, and the end
+// of the loading text. What the program wrote before the terminal was open
+// is shown when it opens, and page.js calls this then.
+export function noteFirstOutput() {
+  if (state.firstOutputAt === null && terminalOpen() && run !== null && run.shown.length > 0) {
+    state.firstOutputAt = performance.now();
+    hideLoadingText();
+  }
 }
 
 // A read takes at most one line, as from a terminal in line mode; at the
@@ -123,11 +133,8 @@ function settingsFor(current) {
       if (fd === 1) {
         state.output += String.fromCharCode.apply(null, bytes);
       }
-      if (state.firstOutputAt === null) {
-        state.firstOutputAt = performance.now(); // for the benchmark
-        hideLoadingText();
-      }
       show(current, bytes);
+      noteFirstOutput();
       addToTranscript(String.fromCharCode.apply(null, bytes));
     },
     readKey(done) {

@@ -62,6 +62,12 @@ function fitTo(fit) {
   }
 }
 
+// Whether the terminal is on the page yet: the program may start writing
+// before it is (page.js).
+export function terminalOpen() {
+  return terminal !== null;
+}
+
 // Shows text of the run, and keeps it for a redraw.
 export function show(current, text) {
   current.shown.push(text);
