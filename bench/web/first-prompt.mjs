@@ -4,11 +4,10 @@
 // transfers, raw and gzipped. Goals: the first prompt within 1.3 times the
 // least page's time, the page under 350 KB gzipped. The first prompt
 // without WebAssembly (Chromium without V8's JIT, Firefox with WebAssembly
-// off, where the page runs the program's JavaScript build) is reported
-// beside it, and not held to the goal: there the least page, too, runs
-// without the JIT. The site form (site/ beside the page) is measured the
-// same way from a static server on 127.0.0.1, against the least page from
-// that server.
+// off, where the page runs the program's JavaScript build) is held to the
+// same goal, against the least page in the same browser. The site form
+// (site/ beside the page) is measured the same way from a static server on
+// 127.0.0.1, against the least page from that server.
 // Usage: node first-prompt.mjs PAGE LOADS [report]   (run under xvfb-run for WebKit)
 import {
   existsSync,
@@ -127,7 +126,7 @@ for (const [engine, programs, variant] of engines) {
     }
     await browser.close();
     const ratio = median(times.form) / median(times.least);
-    within = within && (Boolean(variant) || ratio <= 1.3);
+    within = within && ratio <= 1.3;
     console.log(
       `${`${name} (${form})`.padEnd(10)} ${median(times.form).toFixed(0).padStart(9)} ${median(times.least).toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(7)}`,
     );
