@@ -27,7 +27,9 @@ endforeach()
 
 # The upgrade code is the same for every version: a newer package replaces
 # an older one, and an older one is refused over a newer.
-set(upgrade_code a0bb9c35-9482-4915-8b2c-32340fe03864)
+# Windows Installer writes its GUIDs in upper case, and finds the older
+# versions by this one.
+set(upgrade_code A0BB9C35-9482-4915-8B2C-32340FE03864)
 string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYPE SHA1 UPPER)
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${contents}" TYPE SHA1 UPPER)
 set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
@@ -40,6 +42,11 @@ execute_process(COMMAND ${at_release_time} ${WIXL} --arch x64 -D Version=${VERSI
                         -D "Summary=${SUMMARY}"
                         --output "${output}" ${wxs_name}
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
+# wixl writes the root HKMU as 4, which Windows Installer does not know:
+# its number is -1 (HKLM in a per-machine install, HKCU in a per-user one).
+execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}"
+                        -q "UPDATE `Registry` SET `Root`=-1 WHERE `Root`=4"
+                COMMAND_ERROR_IS_FATAL ANY)
 # wixl makes a new package code each time; msibuild sets it, keeping the
 # summary's other fields as wixl wrote them.
 execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}" -s "zadania ${VERSION}"

@@ -197,7 +197,9 @@ def main():
             for values in entries.values():
                 expected = {"DisplayVersion": version, "Publisher": "the zadania developers",
                             "InstallLocation": PROGRAM_FILES,
-                            "HelpLink": PROGRAM_FILES + "README.txt"}
+                            "HelpLink": PROGRAM_FILES + "README.txt",
+                            # no Change and no Repair in the list of programs
+                            "NoModify": "0x1", "NoRepair": "0x1"}
                 for name, value in expected.items():
                     check(values.get(name) == value, f"the entry's {name} is {values.get(name)!r}")
 
