@@ -137,6 +137,7 @@ if(ZADANIA_LINK_STATIC)
   find_program(TAR tar REQUIRED)
   add_custom_command(
     OUTPUT ${archive}
+    BYPRODUCTS SHA256SUMS
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${release_dir}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${release_dir}
     COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
@@ -150,13 +151,17 @@ if(ZADANIA_LINK_STATIC)
             -C ${CMAKE_CURRENT_BINARY_DIR}/linux-release -cf ${release}.tar ${release}
     COMMAND ${GZIP} -9n -f ${release}.tar
     COMMAND ${CMAKE_COMMAND} -E rename ${release}.tar.gz ${archive}
+    COMMAND ${CMAKE_COMMAND} -DFILES=${CMAKE_CURRENT_BINARY_DIR}/${archive}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake
     DEPENDS zadania ${CMAKE_CURRENT_BINARY_DIR}/zadania.1 ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt
+            ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake
             LICENSE
     VERBATIM)
   add_custom_target(linux_archive DEPENDS ${archive})
 endif()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zadania developers <developers@zadania.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -30,7 +30,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME zadania-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/normalize_zip.cmake)
+# SHA256SUMS beside the zip, with the Installer package's line.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/normalize_zip.cmake
+                             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake)
+set(CPACK_ZADANIA_CHECKSUMMED_FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${PROJECT_VERSION}-win64.msi)
 
 # The Windows Installer package, beside the zip, for schools that install
 # on many PCs at once: wixl (msitools) builds it from the zip's files, at

@@ -21,6 +21,7 @@ expected="drwxr-xr-x 0/0 zadania-$version/
 -rwxr-xr-x 0/0 zadania-$version/zadania
 -rw-r--r-- 0/0 zadania-$version/zadania.1"
 [ "$members" = "$expected" ] || fail "the archive holds:"$'\n'"$members"
+"$(dirname "$0")/check_checksums.sh" "$build" "$(basename "$archive")" || fail "its SHA256SUMS does not verify"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

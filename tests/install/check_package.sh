@@ -17,6 +17,7 @@ fail() {
     echo "$*" >&2
     status=1
 }
+"$(dirname "$0")/check_checksums.sh" "$out" "$(basename "$package")" || fail "its SHA256SUMS does not verify"
 
 expect_field() {
     local actual

@@ -21,6 +21,7 @@ fail() {
     echo "$*" >&2
     status=1
 }
+"$source_dir/tests/install/check_checksums.sh" "$work" "$(basename "$zip")" || fail "its SHA256SUMS does not verify"
 members=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' "$zip")
 folder=zadania-$version-web
 site_files="content-security-policy.txt icon-180.png icon-192.png icon-512.png icon.svg index.html

@@ -10,6 +10,7 @@ put in by msibuild (a lower-case UpgradeCode; an immediate custom action
 marked to run elevated, type 2099), and each must be found.
 
 Arguments: [--planted] msiinfo msibuild package.msi"""
+import os
 import re
 import shutil
 import subprocess
@@ -97,19 +98,24 @@ IDENTIFIER_FORMAT = re.compile(r"[A-Za-z_][A-Za-z0-9_.]*$")
 
 def read_tables(msiinfo, package):
     """{table: (columns, rows as {column: value})}; a null is ''."""
+    package = os.path.abspath(package)
     names = subprocess.run([msiinfo, "tables", package], capture_output=True, text=True,
                            check=True).stdout.split()
     tables = {}
-    for name in names:
-        if name.startswith("_"):
-            continue
-        text = subprocess.run([msiinfo, "export", package, name], capture_output=True, text=True,
-                              check=True).stdout
-        lines = text.split("\n")
-        columns = lines[0].split("\t")
-        rows = [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line != ""]
-        tables[name] = (columns, rows)
+    # msiinfo writes a table's binary streams (the icon) as files where it runs.
+    with tempfile.TemporaryDirectory() as streams:
+        for name in names:
+            if not name.startswith("_"):
+                tables[name] = read_table(msiinfo, package, name, streams)
     return tables
+
+
+def read_table(msiinfo, package, name, streams):
+    text = subprocess.run([msiinfo, "export", package, name], capture_output=True, text=True,
+                          check=True, cwd=streams).stdout
+    lines = text.split("\n")
+    columns = lines[0].split("\t")
+    return columns, [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line != ""]
 
 
 def findings(tables):

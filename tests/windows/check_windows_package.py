@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the Windows zip with cpack and reads it back: the three files it
-holds, the licence with CR LF line ends, the user's guide for Windows
+"""Makes the Windows zip with cpack, in the build's folder as the release
+does, and reads it back: SHA256SUMS beside it for the zip and the
+Installer package, the three files it holds, the licence with CR LF line ends, the user's guide for Windows
 (README.txt), and the version resource and the icon of the zadania.exe inside it.
 
 Arguments: the Windows build directory, the source directory, the version."""
@@ -14,9 +15,11 @@ import pefile
 
 def main():
     build_dir, source_dir, version = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as out:
-        subprocess.run(["cpack", "-B", out], cwd=build_dir, check=True, stdout=subprocess.DEVNULL)
-        return check(f"{out}/zadania-{version}-win64.zip", source_dir, version)
+    subprocess.run(["cpack"], cwd=build_dir, check=True, stdout=subprocess.DEVNULL)
+    downloads = [f"zadania-{version}-win64.zip", f"zadania-{version}-win64.msi"]
+    if subprocess.run([f"{source_dir}/tests/install/check_checksums.sh", build_dir, *downloads]).returncode:
+        return report(["SHA256SUMS does not verify the zip and the Installer package"])
+    return check(f"{build_dir}/zadania-{version}-win64.zip", source_dir, version)
 
 
 def check(zip_path, source_dir, version):

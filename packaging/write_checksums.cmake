@@ -1,0 +1,39 @@
+# Writes SHA256SUMS beside a release's files, one line a file in the form
+# that `sha256sum -c SHA256SUMS` checks, the names in order.
+# Run by cpack after it has made the packages, before it puts them in their
+# folder (CPACK_PACKAGE_DIRECTORY): the packages (CPACK_PACKAGE_FILES), and
+# files made by the build that are already in that folder
+# (CPACK_ZADANIA_CHECKSUMMED_FILES). Or with cmake -P and -DFILES= (files
+# of one folder, ;-separated).
+if(DEFINED CPACK_PACKAGE_FILES)
+  set(folder "${CPACK_PACKAGE_DIRECTORY}")
+  set(files ${CPACK_PACKAGE_FILES})
+  foreach(file IN LISTS CPACK_ZADANIA_CHECKSUMMED_FILES)
+    get_filename_component(file_folder "${file}" DIRECTORY)
+    if(file_folder STREQUAL folder AND EXISTS "${file}")
+      list(APPEND files "${file}")
+    endif()
+  endforeach()
+elseif(DEFINED FILES)
+  set(files ${FILES})
+  list(GET files 0 first)
+  get_filename_component(folder "${first}" DIRECTORY)
+else()
+  message(FATAL_ERROR "write_checksums.cmake: run by cpack, or with -DFILES=")
+endif()
+set(lines "")
+foreach(file IN LISTS files)
+  get_filename_component(name "${file}" NAME)
+  file(SHA256 "${file}" hash)
+  list(APPEND lines "${name}|${hash}")
+endforeach()
+list(REMOVE_DUPLICATES lines)
+list(SORT lines)
+set(sums "")
+foreach(line IN LISTS lines)
+  string(REPLACE "|" ";" parts "${line}")
+  list(GET parts 0 name)
+  list(GET parts 1 hash)
+  string(APPEND sums "${hash}  ${name}\n")
+endforeach()
+file(WRITE "${folder}/SHA256SUMS" "${sums}")
