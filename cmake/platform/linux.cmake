@@ -106,15 +106,19 @@ if(NOT ZADANIA_LICENSE_DIR STREQUAL "")
 endif()
 
 # The menu entry (a terminal program, under Education and Math), the icon
-# it shows in the sizes menus look for, and what a software centre shows.
-set(icon_files "")
-foreach(size 48 64 128 256)
-  add_icon_png(${size})
-  list(APPEND icon_files zadania-${size}.png)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zadania.png)
-endforeach()
-add_custom_target(icons ALL DEPENDS ${icon_files})
+# it shows in the sizes menus look for (the drawing itself where they
+# cannot be made), and what a software centre shows.
+find_icon_tools(icons_made TOOLS rsvg-convert:librsvg2-bin)
+if(icons_made)
+  set(icon_files "")
+  foreach(size 48 64 128 256)
+    add_icon_png(${size})
+    list(APPEND icon_files zadania-${size}.png)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zadania.png)
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${icon_files})
+endif()
 install(FILES ${ZADANIA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 set(ZADANIA_APP_ID invalid.zadania.zadania)
 configure_file(packaging/linux/${ZADANIA_APP_ID}.desktop.in ${ZADANIA_APP_ID}.desktop @ONLY)

@@ -64,6 +64,7 @@ set(policy ${CMAKE_CURRENT_BINARY_DIR}/content-security-policy.txt)
 # The site form: a folder of its own files (see web/build-page.mjs), with
 # the icon in the sizes a home screen takes.
 set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
+find_icon_tools(icons_made REQUIRED TOOLS rsvg-convert:librsvg2-bin)
 set(site_icons "")
 foreach(size 180 192 512)
   add_icon_png(${size})

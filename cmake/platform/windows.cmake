@@ -2,11 +2,19 @@
 # standalone, with its icon and a version resource; the release is a zip
 # with the guide and the licence, and a Windows Installer package of the same.
 enable_language(RC)
-add_icon_ico()
-set(ZADANIA_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
+find_icon_tools(icons_made TOOLS rsvg-convert:librsvg2-bin icotool:icoutils)
+if(icons_made)
+  add_icon_ico()
+  set(ZADANIA_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
+  set(ZADANIA_ICON_RESOURCE "1 ICON \"${ZADANIA_ICON_ICO}\"")
+else()
+  set(ZADANIA_ICON_RESOURCE "// (no icon: this build could not make it)")
+endif()
 configure_file(packaging/windows/version.rc.in version.rc @ONLY)
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
-                            OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
+if(icons_made)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
+                              OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
+endif()
 # The standard streams of the C runtime, whose text mode writes CR LF.
 target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
 add_executable(zadania frontend/main.cpp console/key_windows.cpp
@@ -37,13 +45,20 @@ set(CPACK_ZADANIA_CHECKSUMMED_FILES ${CMAKE_CURRENT_BINARY_DIR}/zadania-${PROJEC
 
 # The Windows Installer package, beside the zip, for schools that install
 # on many PCs at once: wixl (msitools) builds it from the zip's files, at
-# the release's time under faketime (packaging/windows/make_msi.cmake).
+# the release's time under faketime (packaging/windows/make_msi.cmake). A
+# build without those tools (or the icon) makes the zip alone, and says so;
+# a release build stops.
 find_program(WIXL wixl)
 find_program(MSIBUILD msibuild)
 find_program(FAKETIME faketime)
-if(NOT WIXL OR NOT MSIBUILD OR NOT FAKETIME)
-  message(FATAL_ERROR "The Windows Installer package needs wixl, msibuild and faketime "
-                      "(Debian: wixl msitools faketime).")
+if(NOT WIXL OR NOT MSIBUILD OR NOT FAKETIME OR NOT icons_made)
+  set(why "The Windows Installer package needs wixl, msibuild and faketime "
+          "(Debian: wixl msitools faketime) and the icon")
+  if(ZADANIA_RELEASE_TOOLS)
+    message(FATAL_ERROR "${why}.")
+  endif()
+  message(STATUS "${why}: this build makes the zip alone.")
+  return()
 endif()
 set(msi zadania-${PROJECT_VERSION}-win64.msi)
 set(msi_files $<TARGET_FILE:zadania> ${CMAKE_CURRENT_BINARY_DIR}/README.txt
