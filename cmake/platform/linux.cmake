@@ -125,6 +125,12 @@ configure_file(packaging/linux/${ZADANIA_APP_ID}.desktop.in ${ZADANIA_APP_ID}.de
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 capitalised("${ZADANIA_SUMMARY}" ZADANIA_APPSTREAM_SUMMARY)
+if(ZADANIA_RELEASE_URL STREQUAL "")
+  set(ZADANIA_APPSTREAM_URL "")
+else()
+  set(ZADANIA_APPSTREAM_URL "\n  <url type=\"homepage\">${ZADANIA_RELEASE_URL}</url>")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZADANIA_RELEASE_URL})
+endif()
 string(REPLACE "\n" " " ZADANIA_APPSTREAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 configure_file(packaging/linux/${ZADANIA_APP_ID}.metainfo.xml.in ${ZADANIA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml

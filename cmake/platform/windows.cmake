@@ -73,3 +73,18 @@ add_custom_command(
   DEPENDS zadania ${msi_files} ${msi_sources}/zadania.wxs ${msi_sources}/make_msi.cmake
   VERBATIM)
 add_custom_target(msi ALL DEPENDS ${msi})
+
+# With the release address, the winget manifest of the package found there.
+if(NOT ZADANIA_RELEASE_URL STREQUAL "")
+  find_program(MSIINFO msiinfo REQUIRED)
+  set(winget_manifest zadania-${PROJECT_VERSION}-win64.winget.yaml)
+  add_custom_command(
+    OUTPUT ${winget_manifest}
+    COMMAND ${CMAKE_COMMAND} -DMSIINFO=${MSIINFO} -DMSI=${CMAKE_CURRENT_BINARY_DIR}/${msi}
+            -DRELEASE_URL=${ZADANIA_RELEASE_URL} "-DSUMMARY=${ZADANIA_SUMMARY}"
+            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${winget_manifest}
+            -P ${msi_sources}/make_winget_manifest.cmake
+    DEPENDS ${msi} ${msi_sources}/make_winget_manifest.cmake
+    VERBATIM)
+  add_custom_target(winget_manifest ALL DEPENDS ${winget_manifest})
+endif()
