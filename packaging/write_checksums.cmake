@@ -4,8 +4,12 @@
 # folder (CPACK_PACKAGE_DIRECTORY): the packages (CPACK_PACKAGE_FILES), and
 # files made by the build that are already in that folder
 # (CPACK_ZADANIA_CHECKSUMMED_FILES). Or with cmake -P and -DFILES= (files
-# of one folder, ;-separated).
+# of one folder, ;-separated). With an OpenPGP key (CPACK_ZADANIA_OPENPGP_KEY
+# and CPACK_ZADANIA_GPG, or -DOPENPGP_KEY= and -DGPG=), gpg signs it:
+# SHA256SUMS.asc, a detached signature, beside it.
 if(DEFINED CPACK_PACKAGE_FILES)
+  set(OPENPGP_KEY "${CPACK_ZADANIA_OPENPGP_KEY}")
+  set(GPG "${CPACK_ZADANIA_GPG}")
   set(folder "${CPACK_PACKAGE_DIRECTORY}")
   set(files ${CPACK_PACKAGE_FILES})
   foreach(file IN LISTS CPACK_ZADANIA_CHECKSUMMED_FILES)
@@ -37,3 +41,9 @@ foreach(line IN LISTS lines)
   string(APPEND sums "${hash}  ${name}\n")
 endforeach()
 file(WRITE "${folder}/SHA256SUMS" "${sums}")
+file(REMOVE "${folder}/SHA256SUMS.asc")
+if(NOT "${OPENPGP_KEY}" STREQUAL "")
+  execute_process(COMMAND ${GPG} --batch --yes --local-user ${OPENPGP_KEY} --armor --detach-sign
+                          --output "${folder}/SHA256SUMS.asc" "${folder}/SHA256SUMS"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()

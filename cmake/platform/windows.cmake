@@ -23,6 +23,27 @@ target_link_libraries(zadania PRIVATE zadania_core)
 # Standalone: no libstdc++, libgcc or winpthread DLL beside the executable.
 # No link time in the header: two builds of one commit are the same file.
 target_link_options(zadania PRIVATE -static -Wl,--no-insert-timestamp)
+# Stripped once built, so that the zip and the Installer package carry the
+# same file (cpack strips nothing here); then signed, when the build signs.
+set(CPACK_STRIP_FILES OFF)
+add_custom_command(TARGET zadania POST_BUILD
+                   COMMAND ${CMAKE_STRIP} $<TARGET_FILE:zadania> VERBATIM)
+if(ZADANIA_AUTHENTICODE)
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  # The signing time is the release's, so that a signed build, too, is the
+  # same file each time; sha256, the digest Windows requires.
+  set(authenticode_sign ${OSSLSIGNCODE} sign -certs ${ZADANIA_SIGNING_CERTIFICATE}
+                        -key ${ZADANIA_SIGNING_KEY} -h sha256 -n zadania -time ${ZADANIA_RELEASE_EPOCH})
+  if(NOT ZADANIA_SIGNING_KEY_PASSWORD_FILE STREQUAL "")
+    list(APPEND authenticode_sign -readpass ${ZADANIA_SIGNING_KEY_PASSWORD_FILE})
+  endif()
+  add_custom_command(TARGET zadania POST_BUILD
+                     COMMAND ${authenticode_sign} -in $<TARGET_FILE:zadania>
+                             -out $<TARGET_FILE:zadania>.signed
+                     COMMAND ${CMAKE_COMMAND} -E rename $<TARGET_FILE:zadania>.signed
+                             $<TARGET_FILE:zadania>
+                     VERBATIM)
+endif()
 
 # The Windows zip holds the program, the guide and the licence, the texts
 # with CR LF line ends.
@@ -64,12 +85,18 @@ set(msi zadania-${PROJECT_VERSION}-win64.msi)
 set(msi_files $<TARGET_FILE:zadania> ${CMAKE_CURRENT_BINARY_DIR}/README.txt
               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
 set(msi_sources ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows)
+set(msi_signing "")
+if(ZADANIA_AUTHENTICODE)
+  set(msi_signing COMMAND ${authenticode_sign} -in ${msi} -out ${msi}.signed
+                  COMMAND ${CMAKE_COMMAND} -E rename ${msi}.signed ${msi})
+endif()
 add_custom_command(
   OUTPUT ${msi}
   COMMAND ${CMAKE_COMMAND} -DWIXL=${WIXL} -DMSIBUILD=${MSIBUILD} -DFAKETIME=${FAKETIME}
           -DWXS=${msi_sources}/zadania.wxs "-DFILES=${msi_files}" -DVERSION=${PROJECT_VERSION}
           "-DSUMMARY=${ZADANIA_SUMMARY}" -DEPOCH=${ZADANIA_RELEASE_EPOCH}
           -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${msi} -P ${msi_sources}/make_msi.cmake
+  ${msi_signing}
   DEPENDS zadania ${msi_files} ${msi_sources}/zadania.wxs ${msi_sources}/make_msi.cmake
   VERBATIM)
 add_custom_target(msi ALL DEPENDS ${msi})

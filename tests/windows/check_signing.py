@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Signing, as a release build does it with its own keys, here with
+throwaway ones made for the test: a self-signed code-signing certificate
+and key (openssl) and an OpenPGP key in a keyring of the test's own (gpg).
+A Windows build is made unsigned, then configured again with the keys:
+zadania.exe (also inside the zip) and the Installer package must verify
+(osslsigncode verify, with the certificate as the one trusted), SHA256SUMS
+must verify with its detached signature (gpg --verify) and its files; a
+tampered copy of zadania.exe must fail; and the signed zadania.exe must be
+the unsigned one byte for byte but for what Authenticode adds (the header's
+checksum, the certificate table's entry, the signature after the end).
+
+The keys and the build are in a temporary folder: the build refuses a key
+inside the source tree.
+
+Arguments: the source directory, the version, osslsigncode, openssl, gpg."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+import pefile
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **options)
+
+
+def unsigned_bytes(data):
+    """The bytes of a PE file that Authenticode leaves as they were: all but
+    the optional header's checksum and certificate table entry, up to where
+    the certificate table (the signature) starts."""
+    pe = pefile.PE(data=data, fast_load=True)
+    checksum = pe.OPTIONAL_HEADER.get_field_absolute_offset("CheckSum")
+    table = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+    entry = table.get_file_offset()
+    end = table.VirtualAddress if table.VirtualAddress else len(data)
+    kept = bytearray(data[:end])
+    kept[checksum:checksum + 4] = bytes(4)
+    kept[entry:entry + 8] = bytes(8)
+    return bytes(kept).rstrip(b"\0")
+
+
+def main():
+    source_dir, version, osslsigncode, openssl, gpg = sys.argv[1:6]
+    work = pathlib.Path(tempfile.mkdtemp(prefix="zadania-signing-"))
+    keys = work / "keys"
+    keys.mkdir(parents=True)
+    failures = []
+    check = lambda condition, failure: condition or failures.append(failure)
+
+    # The throwaway keys.
+    certificate, key = keys / "certificate.pem", keys / "key.pem"
+    run(openssl, "req", "-x509", "-newkey", "rsa:3072", "-nodes", "-days", "30",
+        "-subj", "/CN=zadania throwaway test signer", "-addext", "extendedKeyUsage=codeSigning",
+        "-keyout", str(key), "-out", str(certificate), stderr=subprocess.DEVNULL)
+    gnupg_home = keys / "gnupg"
+    gnupg_home.mkdir(mode=0o700)
+    gpg_environment = dict(os.environ, GNUPGHOME=str(gnupg_home))
+    run(gpg, "--batch", "--passphrase", "", "--quick-generate-key",
+        "zadania throwaway test signer <test@zadania.invalid>", "rsa3072", "sign", "1d",
+        env=gpg_environment, stderr=subprocess.DEVNULL)
+    listing = subprocess.run([gpg, "--batch", "--with-colons", "--list-secret-keys"], env=gpg_environment,
+                             capture_output=True, text=True, check=True).stdout
+    fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
+
+    # The build, unsigned, then signed.
+    build = work / "build"
+    configure = ["cmake", "-S", source_dir, "-B", str(build),
+                 f"-DCMAKE_TOOLCHAIN_FILE={source_dir}/cmake/mingw-w64-x86_64.cmake",
+                 "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DZADANIA_REPRODUCIBLE_PATHS=ON"]
+    run(*configure, env=gpg_environment)
+    run("cmake", "--build", str(build), env=gpg_environment)
+    exe, msi = build / "zadania.exe", build / f"zadania-{version}-win64.msi"
+    unsigned = exe.read_bytes()
+    run(*configure, f"-DZADANIA_SIGNING_CERTIFICATE={certificate}", f"-DZADANIA_SIGNING_KEY={key}",
+        f"-DZADANIA_OPENPGP_KEY={fingerprint}", env=gpg_environment)
+    run("cmake", "--build", str(build), env=gpg_environment)
+    run("cpack", cwd=build, env=gpg_environment)
+
+    verify = lambda path: subprocess.run([osslsigncode, "verify", "-CAfile", str(certificate),
+                                          "-in", str(path)], capture_output=True, text=True)
+    for path in [exe, msi]:
+        result = verify(path)
+        check(result.returncode == 0, f"{path.name} does not verify: {result.stdout}{result.stderr}")
+    zipped = build / "zipped.exe"
+    with zipfile.ZipFile(build / f"zadania-{version}-win64.zip") as archive:
+        zipped.write_bytes(archive.read("zadania.exe"))
+    check(verify(zipped).returncode == 0, "the zip's zadania.exe does not verify")
+    check(zipped.read_bytes() == exe.read_bytes(), "the zip's zadania.exe is not the signed one")
+
+    tampered = build / "tampered.exe"
+    data = bytearray(exe.read_bytes())
+    data[len(data) // 3] ^= 0xFF
+    tampered.write_bytes(bytes(data))
+    check(verify(tampered).returncode != 0, "a tampered zadania.exe verifies")
+
+    signed = exe.read_bytes()
+    check(signed != unsigned, "zadania.exe is the same file signed")
+    check(unsigned_bytes(signed) == unsigned_bytes(unsigned),
+          "signing changed zadania.exe beyond the signature, its entry and the checksum")
+
+    sums = build / "SHA256SUMS"
+    verified = subprocess.run([gpg, "--batch", "--verify", f"{sums}.asc", str(sums)],
+                              env=gpg_environment, capture_output=True, text=True)
+    check(verified.returncode == 0, f"gpg --verify SHA256SUMS.asc: {verified.stderr}")
+    downloads = [f"zadania-{version}-win64.zip", msi.name]
+    checked = subprocess.run([f"{source_dir}/tests/install/check_checksums.sh", str(build), *downloads])
+    check(checked.returncode == 0, "SHA256SUMS does not verify the signed files")
+
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    if not failures:
+        print("signed with throwaway keys: zadania.exe, the Installer package, SHA256SUMS verify; "
+              "a tampered exe fails; only the signature's bytes differ")
+    shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
