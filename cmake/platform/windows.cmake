@@ -25,9 +25,12 @@ target_link_libraries(zadania PRIVATE zadania_core)
 target_link_options(zadania PRIVATE -static -Wl,--no-insert-timestamp)
 # Stripped once built, so that the zip and the Installer package carry the
 # same file (cpack strips nothing here); then signed, when the build signs.
+# strip writes the header's time stamp: the release's, not the build's.
 set(CPACK_STRIP_FILES OFF)
 add_custom_command(TARGET zadania POST_BUILD
-                   COMMAND ${CMAKE_STRIP} $<TARGET_FILE:zadania> VERBATIM)
+                   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZADANIA_RELEASE_EPOCH}
+                           ${CMAKE_STRIP} $<TARGET_FILE:zadania>
+                   VERBATIM)
 if(ZADANIA_AUTHENTICODE)
   find_program(OSSLSIGNCODE osslsigncode REQUIRED)
   # The signing time is the release's, so that a signed build, too, is the

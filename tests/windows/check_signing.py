@@ -100,8 +100,18 @@ def main():
 
     signed = exe.read_bytes()
     check(signed != unsigned, "zadania.exe is the same file signed")
-    check(unsigned_bytes(signed) == unsigned_bytes(unsigned),
-          "signing changed zadania.exe beyond the signature, its entry and the checksum")
+    before, after = unsigned_bytes(unsigned), unsigned_bytes(signed)
+    if before != after:
+        differing = [i for i in range(min(len(before), len(after))) if before[i] != after[i]]
+        failures.append(f"signing changed zadania.exe beyond the signature, its entry and the checksum: "
+                        f"{len(unsigned)} bytes unsigned, {len(signed)} signed, "
+                        f"{len(differing)} differing from offset {differing[:1]}")
+        (work / "unsigned.exe").write_bytes(unsigned)
+        keep = pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / "zadania-signing-difference"
+        shutil.rmtree(keep, ignore_errors=True)
+        shutil.copytree(build, keep, ignore=shutil.ignore_patterns("CMakeFiles", "_CPack_Packages"))
+        shutil.copy(work / "unsigned.exe", keep / "unsigned.exe")
+        failures.append(f"both kept in {keep}")
 
     sums = build / "SHA256SUMS"
     verified = subprocess.run([gpg, "--batch", "--verify", f"{sums}.asc", str(sums)],
