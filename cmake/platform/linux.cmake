@@ -134,7 +134,7 @@ endif()
 string(REPLACE "\n" " " ZADANIA_APPSTREAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 configure_file(packaging/linux/${ZADANIA_APP_ID}.metainfo.xml.in ${ZADANIA_APP_ID}.metainfo.xml @ONLY)
 
-# The distributions' recipes, Fedora's spec and Arch's PKGBUILD, with the
+# The distributions' recipes, Fedora's (for rpmbuild) and Arch's PKGBUILD, with the
 # version and the texts filled in, for the source release.
 if(ZADANIA_RELEASE_URL STREQUAL "")
   set(ZADANIA_RPM_URL "")
@@ -147,7 +147,7 @@ else()
   set(ZADANIA_PKGBUILD_URL "url='${ZADANIA_RELEASE_URL}'\n")
   set(ZADANIA_PKGBUILD_SOURCE "${ZADANIA_RELEASE_URL}/zadania-$pkgver.tar.gz")
 endif()
-configure_file(packaging/fedora/zadania.spec.in packaging/zadania.spec @ONLY)
+configure_file(packaging/fedora/zadania.rpm-recipe.in packaging/zadania.rpm-recipe @ONLY)
 configure_file(packaging/arch/PKGBUILD.in packaging/PKGBUILD @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

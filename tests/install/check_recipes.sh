@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The distributions' recipes, built from the source release as their
 # packagers build them, each running the suite in its check step:
-#   fedora: packaging/zadania.spec by rpmbuild -ba, with Fedora's flags and
+#   fedora: packaging/zadania.rpm-recipe by rpmbuild -ba, with Fedora's flags and
 #           cmake macros (fedora.macros; its BuildRequires are Fedora's
 #           packages, so not checked here);
 #   arch:   packaging/PKGBUILD by makepkg (with no pacman here, PACMAN=true;
@@ -44,7 +44,7 @@ fedora)
     mkdir -p "$top/SOURCES"
     cp "$work/$tarball" "$top/SOURCES/"
     if ! rpmbuild -ba --nodeps --load "$here/fedora.macros" --define "_topdir $top" \
-        "$build/packaging/zadania.spec" > "$log" 2>&1; then
+        "$build/packaging/zadania.rpm-recipe" > "$log" 2>&1; then
         tail -n 60 "$log" >&2
         fail "rpmbuild -ba failed"
     fi
