@@ -4,6 +4,7 @@
 # licence; unpacked far from the build tree, the program answers a dialogue.
 # Arguments: the build directory of the release, the source directory, the version.
 set -euo pipefail
+. "$(dirname "$0")/task_8.sh"
 build=$1
 source_dir=$2
 version=$3
@@ -34,8 +35,8 @@ sections=$(readelf -S -W "$program")
 for section in .symtab .comment; do
     ! grep -q " \\$section " <<< "$sections" || fail "the program keeps $section"
 done
-answer=$(cd "$unpacked" && setsid "$program" <<< $'8\n3 4')
-[ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
+answer=$(cd "$unpacked" && setsid "$program" <<< "$task_8_typed")
+[ "$answer" = "$task_8_written" ] ||
     fail "the unpacked program answered: $answer"
 cmp -s "$folder/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs from the source's"
 grep -q "^\.TH ZADANIA 1 .*\"zadania $version\"" "$folder/zadania.1" || fail "zadania.1 is not the manual page of $version"

@@ -4,6 +4,7 @@
 # holds and how, and the program inside, unpacked, answering a dialogue.
 # Arguments: the build directory, the version the package must carry.
 set -euo pipefail
+. "$(dirname "$0")/task_8.sh"
 build=$1
 version=$2
 out=$(mktemp -d)
@@ -71,8 +72,8 @@ for section in .comment .note; do
 done
 dynamic=$(readelf -d "$program")
 grep -q 'Shared library: \[libc\.so\.6\]' <<< "$dynamic" || fail "usr/bin/zadania does not link the C library dynamically"
-answer=$(setsid "$program" <<< $'8\n3 4')
-[ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
+answer=$(setsid "$program" <<< "$task_8_typed")
+[ "$answer" = "$task_8_written" ] ||
     fail "the packaged program answered: $answer"
 
 # The manual page carries the version; the changelog's first entry is this

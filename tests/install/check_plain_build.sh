@@ -12,6 +12,7 @@
 # Arguments: linux|windows, the source directory, the folder to keep the
 # roots in.
 set -euo pipefail
+. "$(dirname "$0")/task_8.sh"
 kind=$1
 source_dir=$2
 keep=$3
@@ -63,8 +64,8 @@ if ! in_root "cd /src && $build" > "$root/build.log" 2>&1; then
 fi
 grep -q "this build has none" "$root/build.log" || fail "the build did not say that it made no icon's pictures"
 if [ "$kind" = linux ]; then
-    answer=$(in_root 'cd /src && b/zadania' <<< $'8\n3 4' || true)
-    [ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
+    answer=$(in_root 'cd /src && b/zadania' <<< "$task_8_typed" || true)
+    [ "$answer" = "$task_8_written" ] ||
         fail "the program built answered: $answer"
     made="built, answers task 8"
 else

@@ -14,6 +14,7 @@
 # Arguments: fedora|arch, the source directory, the version, the build
 # directory (which holds the recipes with the version filled in).
 set -euo pipefail
+. "$(dirname "$0")/task_8.sh"
 kind=$1
 source_dir=$2
 version=$3
@@ -38,6 +39,10 @@ fail() {
     status=1
 }
 log=$work/build.log
+# Where the package is unpacked; the licence where both keep licences.
+root=$work/root
+mkdir "$root"
+licence=/usr/share/licenses/zadania/LICENSE
 case $kind in
 fedora)
     top=$work/rpmbuild
@@ -52,9 +57,6 @@ fedora)
     [ -n "$package" ] || { echo "rpmbuild made no package" >&2; exit 1; }
     find "$top/SRPMS" -name "zadania-$version-1*.src.rpm" | grep -q . || fail "rpmbuild made no source package"
     listing=$(rpm -qlp "$package" 2>/dev/null)
-    licence=/usr/share/licenses/zadania/LICENSE
-    root=$work/root
-    mkdir "$root"
     rpm2cpio "$package" | bsdtar -C "$root" -xf -
     ;;
 arch)
@@ -86,9 +88,6 @@ arch)
     [ -n "$package" ] || { echo "makepkg made no package" >&2; exit 1; }
     listing=$(bsdtar -tf "$package" | sed 's|^|/|')
     grep -qx '/.PKGINFO' <<< "$listing" || fail "the package has no .PKGINFO"
-    licence=/usr/share/licenses/zadania/LICENSE
-    root=$work/root
-    mkdir "$root"
     bsdtar -C "$root" -xf "$package"
     ;;
 *)
@@ -105,8 +104,8 @@ for file in /usr/bin/zadania /usr/share/man/man1/zadania.1.gz "$licence" \
     grep -qx "$file" <<< "$listing" || fail "the package lacks $file"
 done
 [ "$(grep -c LICENSE <<< "$listing")" -eq 1 ] || fail "the package holds the licence more than once: $(grep LICENSE <<< "$listing")"
-answer=$(setsid "$root/usr/bin/zadania" <<< $'8\n3 4' || true)
-[ "$answer" = $'Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14' ] ||
+answer=$(setsid "$root/usr/bin/zadania" <<< "$task_8_typed" || true)
+[ "$answer" = "$task_8_written" ] ||
     fail "the packaged program answered: $answer"
 tests_run=$(grep -o '[0-9]*% tests passed, 0 tests failed out of [0-9]*' "$log" | tail -n 1)
 [ $status -eq 0 ] && echo "$kind: $(basename "$package") built from $tarball; its check: $tests_run"

@@ -508,28 +508,24 @@ async function checkTyping(runs) {
       `the screen: ${JSON.stringify(screen)}; ${answered}`
     );
   };
-  checks.push([
-    'an emoji, then Backspace, erases the emoji alone, on the screen and in the line',
-    () =>
-      task8With(async () => {
-        await insertText('3 ');
-        await insertText('\u{1f600}');
-        await screenWhen('the emoji', (text) => text.endsWith('\u{1f600}'));
-        await browser.press('Backspace');
-        await insertText('4');
-      }, '3 4'),
-  ]);
-  checks.push([
-    'a letter with a combining mark, then Backspace, erases the whole letter',
-    () =>
-      task8With(async () => {
-        await insertText('3 ');
-        await insertText('a\u0328');
-        await screenWhen('the letter', (text) => text.endsWith('a\u0328'));
-        await browser.press('Backspace');
-        await insertText('4');
-      }, '3 4'),
-  ]);
+  // One character that is not one code unit, typed, then erased by one
+  // Backspace, on the screen and in the line alike.
+  for (const [what, character] of [
+    ['an emoji', '\u{1f600}'],
+    ['a letter with a combining mark', 'a\u0328'],
+  ]) {
+    checks.push([
+      `${what}, then Backspace, erases it whole, on the screen and in the line`,
+      () =>
+        task8With(async () => {
+          await insertText('3 ');
+          await insertText(character);
+          await screenWhen(what, (text) => text.endsWith(character));
+          await browser.press('Backspace');
+          await insertText('4');
+        }, '3 4'),
+    ]);
+  }
   checks.push([
     "a keyboard's correction replaces the word it corrects",
     () =>

@@ -175,7 +175,6 @@ def findings(tables):
     in_profile = lambda directory: bool(PROFILE_FOLDERS & set(ancestors(directory)))
     per_user_only = lambda directory: bool(PER_USER_ONLY_FOLDERS & set(ancestors(directory)))
     registry = {row["Registry"]: row for row in get("Registry")}
-    files = {row["File"]: row for row in get("File")}
     components = {row["Component"]: row for row in get("Component")}
     features = {row["Feature"] for row in get("Feature")}
 
@@ -232,13 +231,9 @@ def findings(tables):
         kinds |= {directory_kind(component["Directory_"]) for row in get("File") if row["Component_"] == name}
         kinds |= {directory_kind(row["Directory_"]) for row in get("Shortcut")
                   if row["Component_"] == name and row["Target"] not in features}
+        # A file or a folder as key path is where the component installs.
         key = registry_key_path(component)
-        if key is not None:
-            key_kind = root_kind(key["Root"])
-        elif component["KeyPath"] in files:
-            key_kind = directory_kind(component["Directory_"])
-        else:
-            key_kind = directory_kind(component["Directory_"])
+        key_kind = root_kind(key["Root"]) if key is not None else directory_kind(component["Directory_"])
         if "user" in kinds and "machine" in kinds:
             found.append(("ICE57", f"Component '{name}' has both per-user and per-machine data with a {key_kind} KeyPath."))
         elif "either" in kinds and key_kind == "machine":
