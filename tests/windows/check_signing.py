@@ -107,8 +107,7 @@ def main():
                         f"{len(unsigned)} bytes unsigned, {len(signed)} signed, "
                         f"{len(differing)} differing from offset {differing[:1]}")
         (work / "unsigned.exe").write_bytes(unsigned)
-        keep = pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / "zadania-signing-difference"
-        shutil.rmtree(keep, ignore_errors=True)
+        keep = pathlib.Path(tempfile.mkdtemp(prefix="zadania-signing-difference-")) / "build"
         shutil.copytree(build, keep, ignore=shutil.ignore_patterns("CMakeFiles", "_CPack_Packages"))
         shutil.copy(work / "unsigned.exe", keep / "unsigned.exe")
         failures.append(f"both kept in {keep}")
