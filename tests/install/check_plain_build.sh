@@ -29,9 +29,11 @@ fi
 root_tar=$keep/plain-root-$kind-$VERSION_CODENAME.tar
 if [ ! -f "$root_tar" ]; then
     mkdir -p "$keep"
-    # (mmdebstrap makes a tar from a name ending in .tar)
-    mmdebstrap --quiet --variant=apt --include="$compiler,make,cmake" "$VERSION_CODENAME" "$keep/new-$kind.tar"
-    mv "$keep/new-$kind.tar" "$root_tar"
+    # (mmdebstrap makes a tar from a name ending in .tar; a name of this
+    # run's own, so that two runs at once each make theirs whole)
+    new=$(mktemp --suffix=.tar "$keep/new-$kind-XXXXXX")
+    mmdebstrap --quiet --variant=apt --include="$compiler,make,cmake" "$VERSION_CODENAME" "$new"
+    mv "$new" "$root_tar"
 fi
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
