@@ -90,15 +90,22 @@ export function attachInputSources(terminal, input) {
       return false; // the browser pastes; the terminal takes the paste
     }
     if (isShortcut(event, 'c') && terminal.hasSelection()) {
-      // The browser copies the selection; the run goes on. A browser copies
-      // only where something is selected (Firefox now and then made no copy
-      // at all): the terminal's selection is put into the input box,
-      // selected, for the copy, and the box is emptied after it.
+      // The selection is copied at the key; the run goes on. A browser
+      // copies only where something is selected, so the terminal's selection
+      // is put into the input box, selected, and the copy made here, at
+      // once: the browser's own copy of the key was now and then not made
+      // at all on a busy machine (Firefox, WebKit). Where the page may not
+      // copy, the key is left to the browser, and the box emptied after it.
       box.value = terminal.getSelection();
       box.select();
-      setTimeout(() => {
+      if (document.execCommand('copy')) {
+        event.preventDefault(); // copied once, not again by the browser
         box.value = '';
-      }, 0);
+      } else {
+        setTimeout(() => {
+          box.value = '';
+        }, 0);
+      }
       return false;
     }
     return true;

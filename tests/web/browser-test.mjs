@@ -446,26 +446,36 @@ async function checkTyping(runs) {
     async () => {
       await browser.type('15');
       await screenWhen('the typed number', (text) => text.endsWith('\n15'));
-      await browser.evaluate(
-        "(() => { window.copied = null; window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); }); })()",
-      );
+      // The copy made, and the Ctrl+C keys that reached the page.
+      await browser.evaluate(`(() => {
+        window.copied = null;
+        window.copyKeys = [];
+        if (!window.watchingCopies) {
+          window.watchingCopies = true;
+          window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });
+          window.addEventListener('keydown', (event) => {
+            if (event.ctrlKey && event.key === 'c') window.copyKeys.push(event.key);
+          }, true);
+        }
+      })()`);
       await browser.evaluate('window.zadania.select(0, 1, 2)');
-      // The copy and the paste are the browser's, done in its own time: each
-      // is awaited before the next key, as a user sees it. A browser driven
-      // by automation now and then makes no copy of a Ctrl+C at all (no copy
-      // event, the run going on: seen in Firefox and WebKit); the test then
-      // presses it again, up to three times, and says so.
+      // The copy is the page's, made at the key; the paste is the browser's,
+      // awaited before the next key, as a user sees it. A browser driven by
+      // automation now and then loses a key on a busy machine: where no
+      // Ctrl+C reached the page, the test presses it again, up to three
+      // times, and says so. One that reached it and made no copy fails.
       const presses = 3;
       let copied = null;
-      for (let press = 1; press <= presses && copied === null; press++) {
+      let keys = [];
+      for (let press = 1; press <= presses && copied === null && keys.length === 0; press++) {
         if (press > 1) {
-          console.log(`note: ${engine} made no copy of Ctrl+C; pressed again (${press})`);
+          console.log(`note: no Ctrl+C reached the page in ${engine}; pressed again (${press})`);
         }
         await browser.ctrlWithItsCommand('c');
         const deadline = Date.now() + 10000 / presses;
         while (copied === null && Date.now() < deadline) {
           await pause(10);
-          copied = await browser.evaluate('window.copied');
+          [copied, keys] = await browser.evaluate('[window.copied, window.copyKeys]');
         }
       }
       const goesOn = await state();
@@ -476,7 +486,7 @@ async function checkTyping(runs) {
       const withPaste = 'Podaj numer zadania:\n15';
       const pasted = await screenWhen('the pasted number', (text) => text === withPaste);
       if (pasted !== withPaste) {
-        return `copied ${JSON.stringify(copied)}; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
+        return `copied ${JSON.stringify(copied)} after ${keys.length} Ctrl+C at the page; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
       }
       await browser.press('Enter');
       const answer = await wroteBeforeTheKeyWait(
