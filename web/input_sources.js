@@ -93,18 +93,24 @@ export function attachInputSources(terminal, input) {
       // The selection is copied at the key; the run goes on. A browser
       // copies only where something is selected, so the terminal's selection
       // is put into the input box, selected, and the copy made here, at
-      // once: the browser's own copy of the key was now and then not made
-      // at all on a busy machine (Firefox, WebKit). Where the page may not
-      // copy, the key is left to the browser, and the box emptied after it.
+      // once. Where the page may not copy (Firefox allows it only soon
+      // after a click or a typed character), the key is left to the
+      // browser, which copies at the key's keypress: the box is emptied when
+      // the key is up, not sooner (on a busy machine a timer ran before
+      // the keypress, and no copy was made).
       box.value = terminal.getSelection();
       box.select();
       if (document.execCommand('copy')) {
         event.preventDefault(); // copied once, not again by the browser
         box.value = '';
       } else {
-        setTimeout(() => {
-          box.value = '';
-        }, 0);
+        box.addEventListener(
+          'keyup',
+          () => {
+            box.value = '';
+          },
+          { once: true },
+        );
       }
       return false;
     }

@@ -441,64 +441,85 @@ async function checkTyping(runs) {
       );
     },
   ]);
-  checks.push([
-    'Ctrl+C over a selection copies it and the run goes on; Ctrl+V pastes it',
-    async () => {
-      await browser.type('15');
-      await screenWhen('the typed number', (text) => text.endsWith('\n15'));
-      // The copy made, and the Ctrl+C keys that reached the page.
-      await browser.evaluate(`(() => {
-        window.copied = null;
-        window.copyKeys = [];
-        if (!window.watchingCopies) {
-          window.watchingCopies = true;
-          window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });
-          window.addEventListener('keydown', (event) => {
-            if (event.ctrlKey && event.key === 'c') window.copyKeys.push(event.key);
-          }, true);
+  // Ctrl+C over a selection: the page copies it at the key, or, where it
+  // may not (Firefox lets a page copy only soon after a click or a typed
+  // character; here its copy command is refused), the browser does.
+  for (const [how, pageMayCopy] of [
+    ['the page copies it', true],
+    ['the browser copies it where the page may not', false],
+  ]) {
+    checks.push([
+      `Ctrl+C over a selection: ${how}, the run goes on, the input box is emptied; Ctrl+V pastes it`,
+      async () => {
+        await browser.type('15');
+        await screenWhen('the typed number', (text) => text.endsWith('\n15'));
+        // The copy made, and the Ctrl+C keys that reached the page.
+        await browser.evaluate(`(() => {
+          window.copied = null;
+          window.copyKeys = [];
+          if (!window.watchingCopies) {
+            window.watchingCopies = true;
+            window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });
+            // Seen after the page's handlers: where the key went, and whether
+            // the page kept it from the browser.
+            window.addEventListener('keydown', (event) => {
+              if (event.ctrlKey && event.key === 'c') window.copyKeys.push(event.target.tagName + (event.defaultPrevented ? ' kept' : ' left to the browser'));
+            });
+          }
+          if (!${pageMayCopy}) {
+            document.execCommand = (command, ...rest) =>
+              command === 'copy' ? false : Document.prototype.execCommand.call(document, command, ...rest);
+          }
+        })()`);
+        await browser.evaluate('window.zadania.select(0, 1, 2)');
+        // The paste is the browser's, awaited before the next key, as a user
+        // sees it. A browser driven by automation now and then loses a key on
+        // a busy machine: where no Ctrl+C reached the page, the test presses
+        // it again, up to three times, and says so. One that reached it and
+        // made no copy fails.
+        const presses = 3;
+        let copied = null;
+        let keys = [];
+        for (let press = 1; press <= presses && copied === null && keys.length === 0; press++) {
+          if (press > 1) {
+            console.log(`note: no Ctrl+C reached the page in ${engine}; pressed again (${press})`);
+          }
+          await browser.ctrlWithItsCommand('c');
+          const deadline = Date.now() + 10000 / presses;
+          while (copied === null && Date.now() < deadline) {
+            await pause(10);
+            [copied, keys] = await browser.evaluate('[window.copied, window.copyKeys]');
+          }
         }
-      })()`);
-      await browser.evaluate('window.zadania.select(0, 1, 2)');
-      // The copy is the page's, made at the key; the paste is the browser's,
-      // awaited before the next key, as a user sees it. A browser driven by
-      // automation now and then loses a key on a busy machine: where no
-      // Ctrl+C reached the page, the test presses it again, up to three
-      // times, and says so. One that reached it and made no copy fails.
-      const presses = 3;
-      let copied = null;
-      let keys = [];
-      for (let press = 1; press <= presses && copied === null && keys.length === 0; press++) {
-        if (press > 1) {
-          console.log(`note: no Ctrl+C reached the page in ${engine}; pressed again (${press})`);
+        await browser.evaluate('delete document.execCommand');
+        const goesOn = await state();
+        const box = await browser.evaluate('window.zadania.inputBox()');
+        await browser.press('Backspace');
+        await browser.press('Backspace');
+        await screenWhen('the erased line', (text) => text === 'Podaj numer zadania:');
+        await browser.ctrlWithItsCommand('v');
+        const withPaste = 'Podaj numer zadania:\n15';
+        const pasted = await screenWhen('the pasted number', (text) => text === withPaste);
+        if (pasted !== withPaste) {
+          return `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)}; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
         }
-        await browser.ctrlWithItsCommand('c');
-        const deadline = Date.now() + 10000 / presses;
-        while (copied === null && Date.now() < deadline) {
-          await pause(10);
-          [copied, keys] = await browser.evaluate('[window.copied, window.copyKeys]');
-        }
-      }
-      const goesOn = await state();
-      await browser.press('Backspace');
-      await browser.press('Backspace');
-      await screenWhen('the erased line', (text) => text === 'Podaj numer zadania:');
-      await browser.ctrlWithItsCommand('v');
-      const withPaste = 'Podaj numer zadania:\n15';
-      const pasted = await screenWhen('the pasted number', (text) => text === withPaste);
-      if (pasted !== withPaste) {
-        return `copied ${JSON.stringify(copied)} after ${keys.length} Ctrl+C at the page; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
-      }
-      await browser.press('Enter');
-      const answer = await wroteBeforeTheKeyWait(
-        'the pasted fallback',
-        'Podaj numer zadania: \nzadanie nie istnieje',
-      );
-      return (
-        (copied === '15' && !goesOn.ended && answer === true) ||
-        `copied ${JSON.stringify(copied)}, ended ${goesOn.ended}; ${answer}`
-      );
-    },
-  ]);
+        await browser.press('Enter');
+        const answer = await wroteBeforeTheKeyWait(
+          'the pasted fallback',
+          'Podaj numer zadania: \nzadanie nie istnieje',
+        );
+        const key = pageMayCopy ? 'TEXTAREA kept' : 'TEXTAREA left to the browser';
+        return (
+          (copied === '15' &&
+            keys.join() === key &&
+            box === '' &&
+            !goesOn.ended &&
+            answer === true) ||
+          `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)}, the input box then ${JSON.stringify(box)}, ended ${goesOn.ended}; ${answer}`
+        );
+      },
+    ]);
+  }
   // Task 8 asked, then `answer()` typed, then Enter: true when the program
   // answers for 3 and 4 and the screen showed the line as `shown`.
   const task8With = async (answer, shown) => {
