@@ -95,9 +95,9 @@ export function attachInputSources(terminal, input) {
       // is put into the input box, selected, and the copy made here, at
       // once. Where the page may not copy (Firefox allows it only soon
       // after a click or a typed character), the key is left to the
-      // browser, which copies at the key's keypress: the box is emptied when
-      // the key is up, not sooner (on a busy machine a timer ran before
-      // the keypress, and no copy was made).
+      // browser, which may copy as late as the key's keypress: the box is
+      // emptied when the key is up, not by a timer, which on a busy machine
+      // can run before that, leaving nothing selected to copy.
       box.value = terminal.getSelection();
       box.select();
       if (document.execCommand('copy')) {
