@@ -117,4 +117,8 @@ if(NOT ZADANIA_RELEASE_URL STREQUAL "")
     DEPENDS ${msi} ${msi_sources}/make_winget_manifest.cmake
     VERBATIM)
   add_custom_target(winget_manifest ALL DEPENDS ${winget_manifest})
+  # The package is made by its own target first: a target that lists
+  # another's output carries its own copy of that rule, which a parallel
+  # build would run at the same time as the other's, both writing one file.
+  add_dependencies(winget_manifest msi)
 endif()
