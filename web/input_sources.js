@@ -90,14 +90,14 @@ export function attachInputSources(terminal, input) {
       return false; // the browser pastes; the terminal takes the paste
     }
     if (isShortcut(event, 'c') && terminal.hasSelection()) {
-      // The selection is copied at the key; the run goes on. A browser
-      // copies only where something is selected, so the terminal's selection
-      // is put into the input box, selected, and the copy made here, at
-      // once. Where the page may not copy (Firefox allows it only soon
-      // after a click or a typed character), the key is left to the
-      // browser, which may copy as late as the key's keypress: the box is
-      // emptied when the key is up, not by a timer, which on a busy machine
-      // can run before that, leaving nothing selected to copy.
+      // The selection is copied at the key; the run goes on. A copy is of
+      // what is selected: the terminal's selection is put into the input
+      // box, selected, and the copy made here, at once. Where the page may
+      // not copy (a browser whose settings refuse a page's copy command),
+      // the key is left to the browser, which may copy as late as the key's
+      // keypress: the box is emptied when the key is up, not by a timer,
+      // which on a busy machine can run before that, leaving nothing
+      // selected to copy.
       box.value = terminal.getSelection();
       box.select();
       if (document.execCommand('copy')) {

@@ -442,8 +442,8 @@ async function checkTyping(runs) {
     },
   ]);
   // Ctrl+C over a selection: the page copies it at the key, or, where it
-  // may not (Firefox lets a page copy only soon after a click or a typed
-  // character; here its copy command is refused), the browser does.
+  // may not (here the page's copy command is refused, as a browser's
+  // settings may refuse it), the browser does.
   for (const [how, pageMayCopy] of [
     ['the page copies it', true],
     ['the browser copies it where the page may not', false],
