@@ -72,6 +72,7 @@ state.lines = () => {
 };
 state.inputBox = () => terminal.textarea.value;
 state.select = (column, row, length) => terminal.select(column, row, length);
+state.selection = () => terminal.getSelection();
 // For the browser tests: the run's standard input as a pipe that holds
 // these bytes (char codes 0 to 255) and then ends, as `printf ... | zadania`
 // gives them; typing is tested through the keyboard.

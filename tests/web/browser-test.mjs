@@ -465,13 +465,33 @@ async function checkTyping(runs) {
             window.addEventListener('keydown', (event) => {
               if (event.ctrlKey && event.key === 'c') window.copyKeys.push(event.target.tagName + (event.defaultPrevented ? ' kept' : ' left to the browser'));
             });
+            // Every key event from the first Ctrl+C on, as the page is given it.
+            for (const type of ['keydown', 'keyup']) {
+              window.addEventListener(type, (event) => {
+                window.keyEvents.push(type + ' ' + event.key + (event.ctrlKey ? ' with Ctrl' : '') + ' at ' + event.target.tagName);
+              }, true);
+            }
           }
+          window.keyEvents = [];
           if (!${pageMayCopy}) {
             document.execCommand = (command, ...rest) =>
               command === 'copy' ? false : Document.prototype.execCommand.call(document, command, ...rest);
           }
         })()`);
-        await browser.evaluate('window.zadania.select(0, 1, 2)');
+        // The typed number selected, as a pupil's drag selects it. On a busy
+        // machine the selection was once gone by the Ctrl+C, which then
+        // ended the run (Firefox); a redraw clears it, as a resize of an
+        // earlier check's would if it came late. The selection is made
+        // again until it holds for half a second.
+        let selected = '';
+        for (let tries = 0; tries < 10 && selected !== '15'; tries++) {
+          await browser.evaluate('window.zadania.select(0, 1, 2)');
+          await pause(500);
+          selected = await browser.evaluate('window.zadania.selection()');
+        }
+        if (selected !== '15') {
+          return `the selection did not hold: ${JSON.stringify(selected)}`;
+        }
         // The paste is the browser's, awaited before the next key, as a user
         // sees it. A browser driven by automation now and then loses a key on
         // a busy machine: where no Ctrl+C reached the page, the test presses
@@ -501,7 +521,8 @@ async function checkTyping(runs) {
         const withPaste = 'Podaj numer zadania:\n15';
         const pasted = await screenWhen('the pasted number', (text) => text === withPaste);
         if (pasted !== withPaste) {
-          return `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)}; after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
+          const events = await browser.evaluate('window.keyEvents');
+          return `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)} (the key events: ${events.join(', ')}); after Ctrl+V the screen: ${JSON.stringify(pasted)}`;
         }
         await browser.press('Enter');
         const answer = await wroteBeforeTheKeyWait(
@@ -515,7 +536,7 @@ async function checkTyping(runs) {
             box === '' &&
             !goesOn.ended &&
             answer === true) ||
-          `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)}, the input box then ${JSON.stringify(box)}, ended ${goesOn.ended}; ${answer}`
+          `copied ${JSON.stringify(copied)} after the Ctrl+C keys ${JSON.stringify(keys)} (the key events: ${(await browser.evaluate('window.keyEvents')).join(', ')}), the input box then ${JSON.stringify(box)}, ended ${goesOn.ended}; ${answer}`
         );
       },
     ]);
