@@ -7,14 +7,12 @@ if(icons_made)
   add_icon_ico()
   set(ZADANIA_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zadania.ico)
   set(ZADANIA_ICON_RESOURCE "1 ICON \"${ZADANIA_ICON_ICO}\"")
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
+                              OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
 else()
   set(ZADANIA_ICON_RESOURCE "// (no icon: this build could not make it)")
 endif()
 configure_file(packaging/windows/version.rc.in version.rc @ONLY)
-if(icons_made)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version.rc PROPERTIES
-                              OBJECT_DEPENDS ${ZADANIA_ICON_ICO})
-endif()
 # The standard streams of the C runtime, whose text mode writes CR LF.
 target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
 add_executable(zadania frontend/main.cpp console/key_windows.cpp
