@@ -138,14 +138,10 @@ int Exchange::read_task_number() {
 // yet waits until it has; any other failure ends the dialogue.
 int Exchange::next_character() {
     for (;;) {
-        errno = 0;
-        const int c = std::getc(in_);
-        if (c != EOF || std::ferror(in_) == 0) {
+        int error = 0;
+        const int c = read_character(in_, error);
+        if (error == 0) {
             return c;
-        }
-        const int error = errno != 0 ? errno : EIO;
-        if (error == EBADF) {
-            return EOF;  // no standard input at all (`zadania <&-`): nothing to read
         }
         if (!wait_to_read_again(in_, error)) {
             read_error_ = error;
@@ -211,10 +207,13 @@ void Exchange::take_number_text(bool integer, NumberText& number) {
 }
 
 // What is pending goes out before every read and at the end. After a failed
-// write, or a failed read, nothing more is sent.
+// write, or a failed read, nothing more is sent. A failed write also ends
+// the reads: the prompt that was to be answered never arrived, and no one
+// should type answers into a dialogue they cannot see.
 void Exchange::flush() {
     if (pending_size_ > 0 && !writing_stopped()) {
         write_error_ = write_all(out_, pending_.data(), pending_size_);
+        reads_fail_ = reads_fail_ || write_error_ != 0;
     }
     pending_size_ = 0;
 }

@@ -16,8 +16,10 @@
 //
 // A failure of the streams is not the end of the input: a read that fails
 // (a folder or an unconnected socket as the input, a background job's EIO)
-// ends the dialogue, and nothing more is written after it, nor after a
-// write that fails, so that what arrived is always the dialogue's start.
+// ends the dialogue, and nothing more is written after it. A write that
+// fails ends it too, at the flush that meets it: nothing more is written
+// and nothing more is read, so that what arrived is always the dialogue's
+// start and the run's end comes at once, not after answers typed blind.
 // A stream set not to block is waited for, as a blocking one would be.
 #pragma once
 
@@ -54,7 +56,7 @@ class Exchange {
     void flush();
 
     // The system's error code of the first failed write, or 0 when every
-    // write so far has reached the output.
+    // write so far has reached the output. From it on nothing is read.
     [[nodiscard]] int write_error() const { return write_error_; }
 
     // The system's error code of a read that failed otherwise than at the

@@ -14,6 +14,12 @@ namespace console {
 // a real one.
 bool wait_to_read_again(std::FILE* in, int error);
 
+// Reads one character of `in`, as getc does: EOF at the end of the input,
+// and where there is no input at all (`zadania <&-`: nothing to read). At a
+// failure it gives EOF and sets `error` to the cause, an errno value in the
+// words of the Linux program; `error` is 0 otherwise.
+int read_character(std::FILE* in, int& error);
+
 // Writes all the bytes to `out`, waiting while it is set not to block and
 // full. Returns 0, or the system's error code of the write that failed.
 int write_all(std::FILE* out, const char* bytes, std::size_t size);

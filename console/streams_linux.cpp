@@ -2,10 +2,12 @@
 // write(2) itself, not through stdio's buffer, which forgets what it could
 // not write when a write fails: a full pipe set not to block takes part of
 // a text, and the rest is sent once poll says there is room.
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "console/streams.h"
 
@@ -37,6 +39,22 @@ bool wait_until_ready(int fd, short events) {
 
 bool wait_to_read_again(std::FILE* in, int error) {
     return would_block(error) && wait_until_ready(fileno(in), POLLIN);
+}
+
+int read_character(std::FILE* in, int& error) {
+    errno = 0;
+    const int c = std::getc(in);
+    error = 0;
+    if (c != EOF || std::ferror(in) == 0) {
+        return c;
+    }
+    error = errno != 0 ? errno : EIO;
+    // A descriptor open for writing only fails a read with EBADF as well;
+    // only one that is not open at all has no flags.
+    if (error == EBADF && fcntl(fileno(in), F_GETFL) < 0 && errno == EBADF) {
+        error = 0;
+    }
+    return EOF;
 }
 
 int write_all(std::FILE* out, const char* bytes, std::size_t size) {

@@ -23,7 +23,7 @@ set(program_link_options
   # No file system: the standard streams are the page's (web/terminal_io.js).
   -sFILESYSTEM=0 -sENVIRONMENT=web)
 # The standard streams of the C runtime, which the page serves.
-target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
+target_sources(zadania_core PRIVATE console/streams_web.cpp)
 foreach(program zadania zadania_without_webassembly zadania_site)
   add_executable(${program} frontend/main.cpp console/key_web.cpp)
   target_link_libraries(${program} PRIVATE zadania_core)

@@ -13,8 +13,9 @@ else()
   set(ZADANIA_ICON_RESOURCE "// (no icon: this build could not make it)")
 endif()
 configure_file(packaging/windows/version.rc.in version.rc @ONLY)
-# The standard streams of the C runtime, whose text mode writes CR LF.
-target_sources(zadania_core PRIVATE console/streams_stdio.cpp)
+# The standard streams of the C runtime, whose text mode writes CR LF, with
+# the system's own causes of a failure.
+target_sources(zadania_core PRIVATE console/streams_windows.cpp)
 add_executable(zadania frontend/main.cpp console/key_windows.cpp
                        ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 target_link_libraries(zadania PRIVATE zadania_core)

@@ -31,7 +31,9 @@ TEST(exchange, reports_no_error_when_all_is_written) {
     EXPECT_EQ(run.written, "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14");
 }
 
-TEST(exchange, notes_a_full_disk_and_goes_on) {
+// A full disk: the first prompt's flush fails, and from it on nothing is
+// read, so that no one types answers into a dialogue that never arrives.
+TEST(exchange, notes_a_full_disk_and_reads_no_more) {
     std::string typed = "14\n100\n100\n100\n";
     std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
     std::FILE* full = std::fopen("/dev/full", "w");
@@ -40,8 +42,8 @@ TEST(exchange, notes_a_full_disk_and_goes_on) {
     frontend::run_one_task(console);
     console.flush();
     EXPECT_EQ(console.write_error(), ENOSPC);
-    // Every value was still read: the run went through to its end.
-    EXPECT_EQ(std::getc(in), '\n');
+    EXPECT_EQ(console.read_error(), 0);
+    EXPECT_EQ(std::getc(in), '1') << "the input was read after the failed write";
     std::fclose(in);
     std::fclose(full);
 }

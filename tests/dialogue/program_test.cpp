@@ -189,8 +189,8 @@ struct ReadFailure {
     const char* name;
     void (*set_up)(ChildOptions&);
     const char* error_line;
-    // Under Wine, the C library of Windows names both EINVAL.
-    const char* error_line_on_windows = "zadania: read error: Invalid argument\n";
+    // Where Windows' own cause differs, or it has none (a socket under Wine).
+    const char* error_line_on_windows = nullptr;
 };
 
 void PrintTo(const ReadFailure& failure, std::ostream* report) {
@@ -206,9 +206,10 @@ TEST_P(read_error, ends_the_run_with_the_cause) {
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1) << how_it_ended(outcome);
     EXPECT_EQ(outcome.written, with_platform_newlines("Podaj numer zadania: \n"));
-    EXPECT_EQ(outcome.errors,
-              with_platform_newlines(platform_uses_crlf() ? GetParam().error_line_on_windows
-                                                          : GetParam().error_line));
+    const char* error_line = platform_uses_crlf() && GetParam().error_line_on_windows != nullptr
+                                 ? GetParam().error_line_on_windows
+                                 : GetParam().error_line;
+    EXPECT_EQ(outcome.errors, with_platform_newlines(error_line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "zadania: read error: Is a directory\n"},
                     ReadFailure{"unconnected_socket",
                                 [](ChildOptions& o) { o.input_socket = true; },
-                                "zadania: read error: Transport endpoint is not connected\n"}),
+                                "zadania: read error: Transport endpoint is not connected\n",
+                                "zadania: read error: Invalid argument\n"}),
     [](const testing::TestParamInfo<ReadFailure>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -250,8 +252,8 @@ struct WriteFailure {
     const char* name;
     void (*set_up)(ChildOptions&);
     const char* error_line;
-    // The C library of Windows names a pipe that nobody reads EINVAL; under
-    // Wine, a file sealed against writing is EBADF to it.
+    // Where Windows' own cause differs: a file sealed against writing is
+    // one it may not write.
     const char* error_line_on_windows = nullptr;
 };
 
@@ -300,14 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "zadania: write error: Bad file descriptor\n"},
                     WriteFailure{"sealed", [](ChildOptions& o) { o.output_sealed = true; },
                                  "zadania: write error: Operation not permitted\n",
-                                 "zadania: write error: Bad file descriptor\n"},
+                                 "zadania: write error: Permission denied\n"},
                     WriteFailure{"broken_pipe",
                                  [](ChildOptions& o) {
                                      o.output_unread = true;
                                      o.ignore_sigpipe = true;
                                  },
-                                 "zadania: write error: Broken pipe\n",
-                                 "zadania: write error: Invalid argument\n"}),
+                                 "zadania: write error: Broken pipe\n"}),
     [](const testing::TestParamInfo<WriteFailure>& param_info) {
         return std::string(param_info.param.name);
     });

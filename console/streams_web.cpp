@@ -1,13 +1,19 @@
-// The standard streams where the C runtime's own are used as they are: on
-// Windows (its text mode makes each newline CR LF) and in the browser (the
-// page takes what is written, web/terminal_io.js). Their reads and writes
-// block, so a failure is a real one; the buffer is flushed at once, so that
-// it is known at the write that meets it.
+// The standard streams in the browser: the C runtime's own, which the page
+// serves (web/terminal_io.js). Their reads and writes block, so a failure is
+// a real one; the buffer is flushed at once, so that it is known at the
+// write that meets it.
 #include <cerrno>
 
 #include "console/streams.h"
 
 namespace console {
+
+int read_character(std::FILE* in, int& error) {
+    errno = 0;
+    const int c = std::getc(in);
+    error = c == EOF && std::ferror(in) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    return c;
+}
 
 bool wait_to_read_again(std::FILE* /*in*/, int /*error*/) {
     return false;
