@@ -7,11 +7,14 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 #include "console/key.h"
 
@@ -150,14 +153,83 @@ void stop_by(int signal_number) {
     sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
-// An arrow or function key sends an escape sequence and a letter such as
-// the Polish a-ogonek sends two bytes; they may come in more than one read.
-// Reads whatever follows within a short quiet time, so that no part of the
-// key is left for the shell.
-void discard_rest_of_key(int tty) {
-    constexpr int quiet_time_ms = 30;
-    constexpr int most_reads = 8;  // a key held down or a flood cannot hold the program
+// Whether the bytes read so far hold a whole key. An arrow or function key
+// sends an escape sequence (ESC [ 1 5 ~, ESC O P; the Linux console's
+// ESC [ [ A), a letter such as the Polish a-ogonek two bytes of UTF-8; Alt
+// with a key sends ESC and the key. An Esc alone is whole only once no more
+// comes (see read_rest_of_key).
+bool holds_whole_key(const unsigned char* bytes, std::size_t count) {
+    constexpr unsigned char escape = 0x1b;
+    if (count == 0) {
+        return false;
+    }
+    if (bytes[0] == escape) {
+        if (count == 1) {
+            return false;
+        }
+        if (bytes[1] == 'O') {
+            return count >= 3;  // SS3 and one letter
+        }
+        if (bytes[1] != '[') {
+            return true;  // Alt with a key, or Esc twice
+        }
+        if (count >= 3 && bytes[2] == '[') {
+            return count >= 4;  // the Linux console's F1 to F5
+        }
+        // CSI: parameter and intermediate bytes, then a final byte.
+        for (std::size_t i = 2; i < count; ++i) {
+            if (bytes[i] >= 0x40 && bytes[i] <= 0x7e) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const unsigned char lead = bytes[0];
+    const std::size_t utf8_length = lead >= 0xf0 && lead < 0xf8   ? 4
+                                    : lead >= 0xe0 && lead < 0xf0 ? 3
+                                    : lead >= 0xc0 && lead < 0xe0 ? 2
+                                                                  : 1;
+    return count >= utf8_length;
+}
+
+// Reads the rest of the key whose first bytes were read, so that no part of
+// it is left for the shell. Over ssh on a slow link the bytes of one key
+// may come apart, so each next byte is awaited up to a gap as long as a
+// terminal program's (vim's ttimeoutlen is 100 ms), and an Esc alone, which
+// may be the start of a sequence, ends the wait once that gap has passed.
+// A sequence is taken to a limit of bytes and of time. Whatever follows the
+// key within a short quiet time (a key held down, a paste) is read too,
+// to a limit, so that a flood cannot hold the program.
+long long milliseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+void read_rest_of_key(int tty, const unsigned char* first, std::size_t first_count) {
+    constexpr int gap_within_key_ms = 250;
+    constexpr long long key_time_limit_ms = 1000;
+    constexpr std::size_t longest_key = 32;
+    std::array<unsigned char, longest_key> key{};
+    std::size_t key_count = std::min(first_count, key.size());
+    std::copy(first, first + key_count, key.begin());
+    const long long key_ends_by = milliseconds_now() + key_time_limit_ms;
     pollfd pending{tty, POLLIN, 0};
+    while (!holds_whole_key(key.data(), key_count) && key_count < key.size()) {
+        const long long left_ms = key_ends_by - milliseconds_now();
+        if (left_ms <= 0 ||
+            poll(&pending, 1, static_cast<int>(std::min<long long>(left_ms, gap_within_key_ms))) <=
+                0) {
+            break;
+        }
+        const ssize_t count = read(tty, key.data() + key_count, key.size() - key_count);
+        if (count <= 0) {
+            return;
+        }
+        key_count += static_cast<std::size_t>(count);
+    }
+    constexpr int quiet_time_ms = 30;
+    constexpr int most_reads = 8;
     for (int reads = 0; reads < most_reads && poll(&pending, 1, quiet_time_ms) > 0; ++reads) {
         std::array<unsigned char, 64> bytes{};
         if (read(tty, bytes.data(), bytes.size()) <= 0) {
@@ -230,7 +302,7 @@ int wait_for_key(Wait& wait, int* ending_signal) {
             if (count <= 0) {
                 return -1;  // the terminal hung up
             }
-            discard_rest_of_key(wait.tty);
+            read_rest_of_key(wait.tty, bytes.data(), static_cast<std::size_t>(count));
             return bytes[0];
         }
     }

@@ -216,6 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
     , read_error,
     testing::Values(ReadFailure{"folder", [](ChildOptions& o) { o.input_path = "/"; },
                                 "zadania: read error: Is a directory\n"},
+                    // Open, but for writing only (`zadania 0>>file`): not the
+                    // missing input of `zadania <&-`, which selects no task.
+                    ReadFailure{"open_for_writing_only",
+                                [](ChildOptions& o) { o.input_write_only = true; },
+                                "zadania: read error: Bad file descriptor\n"},
                     ReadFailure{"unconnected_socket",
                                 [](ChildOptions& o) { o.input_socket = true; },
                                 "zadania: read error: Transport endpoint is not connected\n",
@@ -244,6 +249,21 @@ TEST(run, a_failed_write_leaves_the_start_of_the_dialogue) {
     EXPECT_EQ(
         written,
         std::string("Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14").substr(0, 30));
+}
+
+// The first prompt cannot be written (a full disk) and nothing is typed: the
+// run ends at once with 1, without waiting for a number no one can be
+// asked for.
+TEST(run, a_failed_write_ends_the_run_before_any_read) {
+    ChildOptions options;
+    options.keep_input_open = true;
+    options.output_path = "/dev/full";
+    options.deadline = 4s;
+    const ChildOutcome outcome = run_program(options);
+    EXPECT_FALSE(outcome.timed_out) << "it went on reading after the failed write";
+    EXPECT_EQ(outcome.exit_status, 1) << how_it_ended(outcome);
+    EXPECT_EQ(outcome.errors,
+              with_platform_newlines("zadania: write error: No space left on device\n"));
 }
 
 // An output that cannot be written: the run fails with 1, and the one line

@@ -64,6 +64,8 @@ void require_as(int stream, int fd, const char* what) {
         close(0);
     } else if (!options.input_path.empty()) {
         require_as(0, open(options.input_path.c_str(), O_RDONLY), "the input file");
+    } else if (options.input_write_only) {
+        require_as(0, open("/dev/null", O_WRONLY), "/dev/null as the input");
     } else if (options.input_socket) {
         require_as(0, socket(AF_INET, SOCK_STREAM, 0), "the socket as the input");
     } else {

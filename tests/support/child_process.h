@@ -16,6 +16,7 @@ struct ChildOptions {
     bool input_nonblocking = false;  // the input pipe set not to block (O_NONBLOCK)
     bool input_socket = false;       // standard input a socket never connected
     bool close_input = false;        // start with standard input closed
+    bool input_write_only = false;   // standard input opened for writing only
     std::string output_path;         // when set, standard output is this file instead
     bool output_read_only = false;   // standard output opened for reading only
     bool close_output = false;       // start with standard output closed

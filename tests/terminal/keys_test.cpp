@@ -60,10 +60,45 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"arrow_up", {"\x1b[A"}}, KeyCase{"arrow_up_split", {"\x1b", "[A"}},
                     KeyCase{"f5_split", {"\x1b[", "15~"}},
                     KeyCase{"f5_slow_link", {"\x1b", "[", "1", "5", "~"}, 15ms},
-                    KeyCase{"a_ogonek_split", {"\xc4", "\x85"}}),
+                    // Over ssh on a poor link the parts of one key come far apart.
+                    KeyCase{"f5_over_ssh", {"\x1b", "[1", "5~"}, 50ms},
+                    KeyCase{"f5_over_a_slower_link", {"\x1b", "[1", "5~"}, 200ms},
+                    KeyCase{"f1_over_ssh", {"\x1b", "O", "P"}, 100ms},
+                    KeyCase{"f1_linux_console_over_ssh", {"\x1b[", "[", "A"}, 100ms},
+                    KeyCase{"alt_x", {"\x1bx"}}, KeyCase{"a_ogonek_split", {"\xc4", "\x85"}},
+                    KeyCase{"a_ogonek_over_ssh", {"\xc4", "\x85"}, 100ms},
+                    KeyCase{"euro_sign_over_ssh", {"\xe2", "\x82", "\xac"}, 100ms}),
     [](const testing::TestParamInfo<KeyCase>& param_info) {
         return std::string(param_info.param.name);
     });
+
+// An Esc alone may be the start of a sequence whose rest is slow to come;
+// when none comes, it ends the wait soon all the same.
+TEST_F(key_wait, ends_soon_at_an_escape_alone) {
+    TerminalRun run(piped("1\n2\n3\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    const auto pressed = Clock::now();
+    run.type("\x1b");
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(2s)));
+    EXPECT_LT(Clock::now() - pressed, 500ms);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
+
+// A sequence that never ends (a line that sends noise) holds the wait no
+// longer than its limit, and nothing of it is left for the shell.
+TEST_F(key_wait, ends_at_a_sequence_that_never_ends) {
+    TerminalRun run(piped("1\n2\n3\n"));
+    ASSERT_TRUE(run.wait_for_key_wait());
+    const auto pressed = Clock::now();
+    run.type("\x1b[");
+    for (int digit = 0; digit < 12 && run.still_running(); ++digit) {
+        std::this_thread::sleep_for(100ms);
+        run.type("1");
+    }
+    EXPECT_TRUE(exited_cleanly(run.wait_for_end(3s)));
+    EXPECT_LT(Clock::now() - pressed, 1500ms);
+    EXPECT_TRUE(same_settings(run.settings(), run.settings_before()));
+}
 
 // Standard input is the terminal; the last line is typed before the wait.
 TEST_F(key_wait, ignores_a_line_typed_ahead) {
