@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 
 #include "console/key.h"
 
@@ -153,36 +153,42 @@ void stop_by(int signal_number) {
     sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
-// Whether the bytes read so far hold a whole key. An arrow or function key
-// sends an escape sequence (ESC [ 1 5 ~, ESC O P; the Linux console's
-// ESC [ [ A), a letter such as the Polish a-ogonek two bytes of UTF-8; Alt
-// with a key sends ESC and the key. An Esc alone is whole only once no more
+// Whether the bytes of an escape sequence read so far hold the whole of it:
+// CSI (ESC [, parameter and intermediate bytes, a final byte), SS3 (ESC O
+// and a letter), the Linux console's F1 to F5 (ESC [ [ and a letter), or
+// Alt with a key (ESC and the key). An Esc alone is whole only once no more
 // comes (see read_rest_of_key).
+bool holds_whole_escape_sequence(const unsigned char* bytes, std::size_t count) {
+    if (count < 2) {
+        return false;
+    }
+    if (bytes[1] == 'O') {
+        return count >= 3;
+    }
+    if (bytes[1] != '[') {
+        return true;
+    }
+    if (count >= 3 && bytes[2] == '[') {
+        return count >= 4;
+    }
+    for (std::size_t i = 2; i < count; ++i) {
+        if (bytes[i] >= 0x40 && bytes[i] <= 0x7e) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the bytes read so far hold a whole key: an arrow or function
+// key's escape sequence, a letter such as the Polish a-ogonek in its two or
+// more bytes of UTF-8, or any other single byte.
 bool holds_whole_key(const unsigned char* bytes, std::size_t count) {
     constexpr unsigned char escape = 0x1b;
     if (count == 0) {
         return false;
     }
     if (bytes[0] == escape) {
-        if (count == 1) {
-            return false;
-        }
-        if (bytes[1] == 'O') {
-            return count >= 3;  // SS3 and one letter
-        }
-        if (bytes[1] != '[') {
-            return true;  // Alt with a key, or Esc twice
-        }
-        if (count >= 3 && bytes[2] == '[') {
-            return count >= 4;  // the Linux console's F1 to F5
-        }
-        // CSI: parameter and intermediate bytes, then a final byte.
-        for (std::size_t i = 2; i < count; ++i) {
-            if (bytes[i] >= 0x40 && bytes[i] <= 0x7e) {
-                return true;
-            }
-        }
-        return false;
+        return holds_whole_escape_sequence(bytes, count);
     }
     const unsigned char lead = bytes[0];
     const std::size_t utf8_length = lead >= 0xf0 && lead < 0xf8   ? 4

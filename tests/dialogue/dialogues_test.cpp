@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -80,6 +81,28 @@ TEST(table, has_dialogues_for_every_task) {
                 << " reads and its grouping: add one to its group's file with values that "
                    "cancel or overflow when read or grouped otherwise (1e20 and -1e20, 1e200)";
         }
+    }
+}
+
+// The catalogue says how many values each task reads, and the tests type
+// that many (the oracle, the signals' tests): typed with exactly that many
+// values and then more text, a task leaves the text unread.
+TEST(catalogue, says_how_many_values_each_task_reads) {
+    for (const frontend::Task& task : frontend::catalogue) {
+        std::string typed = std::to_string(task.number);
+        for (int value = 1; value <= task.values_asked; ++value) {
+            typed += " " + std::to_string(value);
+        }
+        typed += " x\n";
+        std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
+        ASSERT_NE(in, nullptr);
+        run_in_process(in);
+        char rest[16] = {};
+        const std::size_t rest_size = std::fread(rest, 1, sizeof rest - 1, in);
+        std::fclose(in);
+        EXPECT_EQ(std::string(rest, rest_size), " x\n")
+            << "frontend/catalogue.h: task " << task.number << " reads other than "
+            << task.values_asked << " values (typed: " << typed << ")";
     }
 }
 

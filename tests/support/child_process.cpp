@@ -60,6 +60,9 @@ void require_as(int stream, int fd, const char* what) {
     if (dup2(errors[1], STDERR_FILENO) != STDERR_FILENO) {
         _exit(126);
     }
+    for (const std::string& setting : options.environment) {
+        require(putenv(const_cast<char*>(setting.c_str())) == 0, "putenv");
+    }
     if (options.close_input) {
         close(0);
     } else if (!options.input_path.empty()) {

@@ -28,6 +28,7 @@ struct ChildOptions {
     std::size_t output_room = 0;
     std::size_t memory_limit = 0;     // the program's address space (RLIMIT_AS), in bytes; 0: none
     std::size_t file_size_limit = 0;  // the largest file it may write (RLIMIT_FSIZE); 0: none
+    std::vector<std::string> environment;  // NAME=value, set for the program
     std::chrono::milliseconds deadline{10000};
 };
 

@@ -9,9 +9,17 @@
 //   read_interrupted          the same, and the read that follows fails with
 //                             EINTR, as one woken by a signal's handler
 //   pause_after_poll=MS       each poll of the key wait returns MS ms late
+//   write_cut=N               the first write to standard output takes at
+//                             most N bytes, as a pipe or a disk may take part
+//   write_interrupted         the first write to standard output fails with
+//                             EINTR, as one interrupted by a signal's handler
+//   write_nothing             every write to standard output takes nothing
+//                             and returns 0, with errno left as it was
+//   input_poll_interrupted    the first poll of standard input fails with EINTR
+//   input_poll_fails          every poll of standard input fails with ENOMEM
 // The key wait's poll is the one that watches two descriptors, the terminal
-// first. Each fault made is written as a line to the file $ZADANIA_FAULT_LOG,
-// so that a test knows it happened.
+// first; a poll of standard input watches it alone. Each fault made is written as a line to the
+// file $ZADANIA_FAULT_LOG, so that a test knows it happened.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +64,8 @@ bool first_time(bool& done) {
 
 bool poll_fault_made = false;
 bool read_fault_made = false;
+bool write_fault_made = false;
+bool input_poll_fault_made = false;
 
 }  // namespace
 
@@ -64,6 +74,20 @@ namespace {
 using Poll = int (*)(pollfd*, nfds_t, int);
 
 int poll_with_faults(Poll real_poll, pollfd* watched, nfds_t count, int timeout_ms) {
+    if (count == 1 && watched[0].fd == STDIN_FILENO) {
+        if (fault_is("input_poll_interrupted") && first_time(input_poll_fault_made)) {
+            log_fault("input_poll_interrupted");
+            errno = EINTR;
+            return -1;
+        }
+        if (fault_is("input_poll_fails")) {
+            if (first_time(input_poll_fault_made)) {
+                log_fault("input_poll_fails");
+            }
+            errno = ENOMEM;
+            return -1;
+        }
+    }
     if (is_key_wait_poll(watched, count)) {
         if (fault_is("poll_interrupted") && first_time(poll_fault_made)) {
             log_fault("poll_interrupted");
@@ -104,6 +128,31 @@ Function next_definition(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+using Write = ssize_t (*)(int, const void*, size_t);
+
+ssize_t write_with_faults(Write real_write, int fd, const void* bytes, size_t size) {
+    if (fd != STDOUT_FILENO) {
+        return real_write(fd, bytes, size);
+    }
+    if (fault_is("write_cut=") && first_time(write_fault_made)) {
+        const size_t most = std::strtoul(std::getenv("ZADANIA_FAULT") + 10, nullptr, 10);
+        log_fault("write_cut");
+        return real_write(fd, bytes, size < most ? size : most);
+    }
+    if (fault_is("write_interrupted") && first_time(write_fault_made)) {
+        log_fault("write_interrupted");
+        errno = EINTR;
+        return -1;
+    }
+    if (fault_is("write_nothing")) {
+        if (first_time(write_fault_made)) {
+            log_fault("write_nothing");
+        }
+        return 0;
+    }
+    return real_write(fd, bytes, size);
+}
+
 }  // namespace
 
 // Both the plain calls and those a build with _FORTIFY_SOURCE makes.
@@ -131,4 +180,9 @@ extern "C" ssize_t __read_chk(int fd, void* bytes, size_t size, size_t buffer_si
     using ReadChecked = ssize_t (*)(int, void*, size_t, size_t);
     static const auto real_read = next_definition<ReadChecked>("__read_chk");
     return read_is_interrupted(fd) ? -1 : real_read(fd, bytes, size, buffer_size);
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+    static const auto real_write = next_definition<Write>("write");
+    return write_with_faults(real_write, fd, bytes, size);
 }

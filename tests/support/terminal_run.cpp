@@ -287,6 +287,7 @@ void TerminalRun::become_child(const Start& start, Pipes& pipes) {
         require(other >= 0 && dup2(other, 1) == 1, "standard output to the other terminal");
     }
     std::vector<std::string> command = program_command();
+    command.insert(command.begin(), start.launched_by.begin(), start.launched_by.end());
     if (!start.sh_first.empty()) {
         command.insert(command.begin(), {"sh", "-c", start.sh_first + " exec \"$@\"", "sh"});
     }

@@ -56,6 +56,8 @@ struct Start {
     // A sh command run first, which the program then replaces (`sh -c
     // 'sleep 1 & exec zadania'`): the shell's children become the program's.
     std::string sh_first;
+    // A command the program is started under (`unshare -p -f`), or none.
+    std::vector<std::string> launched_by;
     cc_t saved_vmin = 1;      // VMIN of the terminal's settings before the run
     std::string typed_ahead;  // at the terminal before the program starts, for the shell
     // Started by a shell (see act_as_shell): in the foreground; as a

@@ -184,4 +184,29 @@ TEST_F(key_wait, in_the_foreground_with_tty_signals_ignored) {
     EXPECT_TRUE(waits_until_a_key(run, 100ms));
 }
 
+// Why the program cannot be started in a PID namespace of its own here
+// (no unshare, or user namespaces refused), or "".
+std::string no_pid_namespace() {
+    if (runs_under_a_launcher()) {
+        return "a launcher (qemu, valgrind) starts the program";
+    }
+    const ChildOutcome probe = run_child({"unshare", "-U", "-r", "-p", "-f", "true"}, {});
+    return probe.exit_status == 0 ? "" : "unshare -U -r -p -f true: " + how_it_ended(probe);
+}
+
+// In a PID namespace of its own (a container's, `unshare -p`), the
+// terminal's foreground group is outside it and reads as 0: the terminal is
+// still the program's own, in front, and the key is waited for.
+TEST_F(key_wait, in_a_pid_namespace_of_its_own) {
+    const std::string reason = no_pid_namespace();
+    if (!reason.empty()) {
+        GTEST_SKIP() << "no PID namespace: " << reason;
+    }
+    Start start = piped("16\n");
+    start.launched_by = {"unshare", "-U", "-r", "-p", "-f"};
+    TerminalRun run(start);
+    ASSERT_TRUE(run.wait_for_key_wait());
+    EXPECT_TRUE(waits_until_a_key(run, 100ms));
+}
+
 }  // namespace
