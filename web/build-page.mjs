@@ -106,13 +106,22 @@ const parts = {
     read(join(here, '..', 'packaging', 'icon', 'zadania.svg')),
   ).toString('base64')}`,
 };
-parts.BODY = read(join(here, 'body.html'));
-const filled = (template) =>
+// The loading text says what a site must allow for the page to start; the
+// site form's files must also come with their types, which a browser told
+// not to guess (X-Content-Type-Options: nosniff) does not run otherwise.
+const body = read(join(here, 'body.html'));
+parts.BODY = body.replace('@SERVED_TYPES@', '');
+const siteBody = body.replace(
+  '@SERVED_TYPES@',
+  ' Serwer musi tez podawac pliki .js z typem text/javascript, a pliki .wasm z typem ' +
+    'application/wasm (naglowek Content-Type).',
+);
+const filled = (template, withParts = parts) =>
   read(join(here, template)).replace(/@([A-Z_]+)@/g, (placeholder, name) => {
-    if (!(name in parts)) {
+    if (!(name in withParts)) {
       throw new Error(`${template}: unknown placeholder ${placeholder}`);
     }
-    return parts[name];
+    return withParts[name];
   });
 const page = filled('page.html');
 writeFileSync(outputPath, page);
@@ -133,7 +142,7 @@ console.log(`Content-Security-Policy: ${policy}`);
 // The site form's files, each script ASCII as the page's.
 const icon = read(join(here, '..', 'packaging', 'icon', 'zadania.svg'));
 const siteFiles = {
-  'index.html': filled('site.html'),
+  'index.html': filled('site.html', { ...parts, BODY: siteBody }),
   'zadania.css': `${parts.XTERM_CSS}\n${parts.PAGE_CSS}`,
   'terminal.js': `${parts.XTERM_JS}\n${parts.FIT_JS}`,
   'zadania.js': script(read(siteProgramPath)),

@@ -62,6 +62,23 @@ export function attachInputSources(terminal, input) {
     input(data, replacing);
   };
 
+  // A key that on-screen keyboards do not have (Esc, Tab, an arrow, a
+  // function key, a shortcut): a keyboard is there, and the hint of how to
+  // leave the terminal by it is shown, on a touch screen too (page.css).
+  window.addEventListener(
+    'keydown',
+    (event) => {
+      if (
+        /^(Escape|Tab|Arrow|F\d|Home|End|Page)/.test(event.key) ||
+        event.ctrlKey ||
+        event.metaKey
+      ) {
+        document.documentElement.classList.add('keyboard-seen');
+      }
+    },
+    true,
+  );
+
   let afterEscape = false;
   terminal.attachCustomKeyEventHandler((event) => {
     if (event.type === 'keypress') {

@@ -96,6 +96,17 @@ function redraw(shown) {
   writeShown(shown, FRESH_SCREEN);
 }
 
+// The terminal's text as large as the page's own: 18 px where the
+// browser's text size is the usual 16, larger where a pupil has made the
+// text larger in the browser's settings (not only by zooming).
+function pageFontSize() {
+  const root = parseFloat(getComputedStyle(document.documentElement).fontSize);
+  return Number.isFinite(root) && root > 0 ? root * 1.125 : 18;
+}
+
+// No blinking cursor where the system asks for less motion.
+const lessMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
 // Makes the terminal in the element, showing what the current run has
 // written so far (`shownNow` gives it), and fits it to the element's size.
 export function openTerminal(element, shownNow) {
@@ -104,8 +115,8 @@ export function openTerminal(element, shownNow) {
   terminal = new Terminal({
     convertEol: true, // the program writes \n; the screen needs \r\n
     screenReaderMode: false, // a screen reader reads the page's log (transcript.js)
-    cursorBlink: true,
-    fontSize: 18,
+    cursorBlink: !lessMotion.matches,
+    fontSize: pageFontSize(),
     scrollback: 1000,
   });
   const fit = new FitAddon();
@@ -113,7 +124,17 @@ export function openTerminal(element, shownNow) {
   terminal.open(element);
   writeShown(shownNow(), REVERSE_WRAPAROUND); // a new terminal needs no reset
   fitTo(fit);
-  new ResizeObserver(() => fitTo(fit)).observe(element);
+  // A new text size in the browser's settings changes the element's
+  // margins too, so it is followed here.
+  new ResizeObserver(() => {
+    if (terminal.options.fontSize !== pageFontSize()) {
+      terminal.options.fontSize = pageFontSize();
+    }
+    fitTo(fit);
+  }).observe(element);
+  lessMotion.addEventListener('change', () => {
+    terminal.options.cursorBlink = !lessMotion.matches;
+  });
   // A new width wraps the lines anew, the cursor's and the typed one too.
   let columns = terminal.cols;
   terminal.onResize((size) => {

@@ -155,6 +155,15 @@ try {
     if (phone.hint !== 'none' || !phone.viewport.includes('interactive-widget=resizes-content')) {
       fail(`${deviceName}: the Esc hint is shown (${phone.hint}), the viewport: ${phone.viewport}`);
     }
+    // A keyboard's key that an on-screen keyboard does not have (Esc): the
+    // tablet has a keyboard, and the hint is shown.
+    await page.keyboard.press('Escape');
+    const withKeyboard = await page.evaluate(
+      "getComputedStyle(document.getElementById('keyboard-hint')).display",
+    );
+    if (withKeyboard === 'none') {
+      fail(`${deviceName}: after Esc on a keyboard, the Esc hint is still hidden`);
+    }
     const reference = await typedRun(key);
     if (reference.output !== answer) {
       fail(`${deviceName}: typed keys wrote ${JSON.stringify(reference.output)}`);
@@ -221,6 +230,23 @@ try {
   })()`);
   if (colours !== 'rgb(0, 0, 0) on rgb(255, 255, 255)') {
     fail(`printed, the dialogue is ${colours}`);
+  }
+  // Nothing of the terminal prints dark (its scroll bar's track was a black
+  // bar along the right edge).
+  const dark = await page.evaluate(`(() => {
+    const darkOnes = [];
+    for (const element of document.querySelectorAll('#terminal, #terminal *')) {
+      const box = element.getBoundingClientRect();
+      const colour = getComputedStyle(element).backgroundColor.match(/[\\d.]+/g).map(Number);
+      const [red, green, blue, alpha = 1] = colour;
+      if (box.width > 0 && box.height > 0 && alpha > 0.1 && red + green + blue < 384) {
+        darkOnes.push(element.className + ': ' + getComputedStyle(element).backgroundColor);
+      }
+    }
+    return darkOnes;
+  })()`);
+  if (dark.length > 0) {
+    fail(`printed, parts of the terminal are dark: ${dark.join('; ')}`);
   }
   await page.emulateMediaType(null);
 

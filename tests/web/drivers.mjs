@@ -4,7 +4,7 @@
 // WebKitGTK through WebKitWebDriver and selenium-webdriver. The browsers are
 // the system's, found on PATH or named by CHROMIUM, FIREFOX, WEBKIT_DRIVER.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
@@ -23,10 +23,29 @@ export function findProgram(names) {
 const asRoot = process.getuid?.() === 0;
 
 // withoutWebAssembly: the browser as a locked-down one runs, with no
-// WebAssembly (V8 without its JIT; Firefox's wasm turned off).
-async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
+// WebAssembly (V8 without its JIT; Firefox's wasm turned off). textSize:
+// the browser's text size in its settings, in px (16 by default).
+// forcedColours: Firefox with its own colours always (as high contrast
+// forces them; Chromium's are emulated, see forceColours below).
+// reducedMotion: the system's setting for less motion.
+async function puppeteerDriver(
+  engine,
+  {
+    withoutWebAssembly = false,
+    textSize = null,
+    forcedColours = false,
+    reducedMotion = false,
+  } = {},
+) {
   const { default: puppeteer } = await import('puppeteer-core');
   const profile = mkdtempSync(join(tmpdir(), `zadania-${engine}-`));
+  if (engine === 'chromium' && textSize !== null) {
+    mkdirSync(join(profile, 'Default'));
+    writeFileSync(
+      join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ webkit: { webprefs: { default_font_size: textSize } } }),
+    );
+  }
   const options =
     engine === 'chromium'
       ? {
@@ -44,6 +63,7 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
             // Chromium's sandbox does not start as root.
             ...(asRoot ? ['--no-sandbox'] : []),
             ...(withoutWebAssembly ? ['--js-flags=--jitless'] : []),
+            ...(reducedMotion ? ['--force-prefers-reduced-motion'] : []),
           ],
         }
       : {
@@ -56,6 +76,9 @@ async function puppeteerDriver(engine, { withoutWebAssembly = false } = {}) {
             'browser.safebrowsing.update.enabled': false,
             'app.update.enabled': false,
             ...(withoutWebAssembly ? { 'javascript.options.wasm': false } : {}),
+            ...(textSize !== null ? { 'font.size.variable.x-western': textSize } : {}),
+            ...(forcedColours ? { 'browser.display.document_color_use': 2 } : {}),
+            ...(reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
           },
         };
   const browser = await puppeteer.launch(options);

@@ -6,7 +6,8 @@
 //             as JavaScript, as no WebAssembly may be compiled;
 //   /wasm/    the site form under default-src 'self'; script-src 'self'
 //             'wasm-unsafe-eval': the program runs as WebAssembly;
-//   /page/    the one-file page under the policy its build wrote.
+//   /page/    the one-file page under the policy its build wrote;
+//   /untyped/ the site form with its scripts as text/plain and nosniff.
 // In each, task 8 runs and the key wait ends it, no run fails, and the
 // terminal keeps a size a screen can show. The site form, once visited, runs
 // again with the server stopped, and a new version put on the site is taken
@@ -77,6 +78,11 @@ http {
     location /page/ {
       alias ${resolve(pageDir)}/;
       add_header Content-Security-Policy ${quoted(pagePolicy)};
+    }
+    location /untyped/ {
+      alias ${resolve(siteDir)}/;
+      types { text/html html; text/css css; text/plain js wasm; }
+      add_header X-Content-Type-Options nosniff;
     }
     location /update/ {
       alias ${work}/update/;
@@ -191,6 +197,28 @@ try {
     } catch (error) {
       fail(`/${folder}/ (charset iso-8859-2): ${error.message}`);
     }
+  }
+
+  // Scripts served as text/plain, with nosniff (a server that has no type
+  // for .js): none runs, and the page says what the site must do, the
+  // files' types among it, not only its policy.
+  await browser.goto(`${site}/untyped/`);
+  await pause(1000);
+  const untyped = await browser.evaluate(`(() => {
+    const loading = document.getElementById('loading');
+    return {
+      hidden: loading.hidden || getComputedStyle(loading).display === 'none',
+      text: loading.textContent,
+      started: Boolean(window.zadania),
+    };
+  })()`);
+  if (
+    untyped.hidden ||
+    untyped.started ||
+    !untyped.text.includes('Content-Type') ||
+    !untyped.text.includes('text/javascript')
+  ) {
+    fail(`/untyped/ (scripts as text/plain, nosniff): ${JSON.stringify(untyped)}`);
   }
 
   // Offline once visited: the service worker keeps the edition.
