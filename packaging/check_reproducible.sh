@@ -4,9 +4,9 @@
 # itself is always made with umask 022, as Debian's tools do), and, when run
 # as root, the second time as another user (nobody); then checks that the
 # release artifacts come out byte for byte the same: the default program,
-# the standalone Linux tar.gz, the Debian package, zadania.exe, the
-# Windows zip and Installer package, and the web edition's index.html and
-# zip. On a difference it shows what differs (with diffoscope when it is
+# the standalone Linux tar.gz, the Debian package, their ARM counterparts,
+# zadania.exe, the Windows zip and Installer package, and the web edition's
+# index.html and zip. On a difference it shows what differs (with diffoscope when it is
 # installed). The Windows artifacts are left out when mingw-w64 is missing,
 # the web's when Emscripten or the page's npm packages (node_modules)
 # are.
@@ -23,6 +23,23 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     artifacts+=(build-windows/zadania.exe build-windows/zadania-*-win64.zip
                 build-windows/zadania-*-win64.msi)
 fi
+
+# The ARM downloads, where Debian's cross compilers are here (and, for the
+# Debian packages, the target's C library of Debian's multiarch).
+arm=()
+for pair in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
+    arch=${pair%%:*}
+    if command -v "${pair#*:}-g++" >/dev/null; then
+        arm+=("linux-$arch")
+        artifacts+=("build-linux-$arch/zadania-*-linux-*.tar.gz")
+        if dpkg -s "libc6:$arch" >/dev/null 2>&1; then
+            arm+=("deb-$arch")
+            artifacts+=("build-deb-$arch/zadania_*_$arch.deb")
+        fi
+    fi
+done
+arm_workflows="${arm[*]}"
+export arm_workflows
 
 web=false
 export web
@@ -53,6 +70,9 @@ build_once() {
         if $windows; then
             cmake --workflow --preset windows >/dev/null
         fi
+        for workflow in $arm_workflows; do
+            (umask 022 && cmake --workflow --preset "$workflow" >/dev/null)
+        done
         if $web; then
             env -u EM_CACHE cmake --workflow --preset web >/dev/null
         fi

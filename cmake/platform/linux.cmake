@@ -30,6 +30,17 @@ endif()
 # language, as gold, lld and mold do): full RELRO, and no library linked
 # that the program does not use.
 list(APPEND project_link_flags -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+# 32-bit ARM's exception ABI has every C++ function's unwind entry name
+# libgcc's unwinder routines, which would otherwise load libgcc_s.so.1 for a
+# program that never unwinds: they are linked in, so that the program needs
+# the C library alone there too (elsewhere this links nothing).
+list(APPEND project_link_flags -static-libgcc)
+# On a 32-bit processor, file offsets of 64 bits, as Debian builds its
+# packages there (lintian asks for it); the program itself opens only the
+# terminal.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
 
 # The standard streams through their descriptors (write(2), poll).
 target_sources(zadania_core PRIVATE console/streams_linux.cpp)
@@ -158,7 +169,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml
 if(ZADANIA_LINK_STATIC)
   set(release zadania-${PROJECT_VERSION})
   set(release_dir ${CMAKE_CURRENT_BINARY_DIR}/linux-release/${release})
-  set(archive ${release}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+  if(NOT ZADANIA_DOWNLOAD_PROCESSOR)  # set by the cross toolchain (cmake/linux-cross.cmake)
+    set(ZADANIA_DOWNLOAD_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(archive ${release}-linux-${ZADANIA_DOWNLOAD_PROCESSOR}.tar.gz)
   make_guide(linux ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt)
   find_program(TAR tar REQUIRED)
   add_custom_command(
@@ -196,4 +210,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(NOT ZADANIA_LINK_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends: computed from the libraries linked
+endif()
+# Cross-built, the package is of the target's processor, not of the machine
+# that builds it; dpkg-shlibdeps then reads the target's C library of
+# Debian's multiarch (libc6:ARCH, installed beside the machine's own).
+if(CMAKE_CROSSCOMPILING AND ZADANIA_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZADANIA_DEBIAN_ARCHITECTURE})
 endif()

@@ -2,11 +2,22 @@
 # Makes the Debian package from a build configured with
 # -DZADANIA_DEBIAN_PACKAGE=ON and reads it back: its fields, the files it
 # holds and how, and the program inside, unpacked, answering a dialogue.
-# Arguments: the build directory, the version the package must carry.
+# Arguments: the build directory, the version the package must carry; for a
+# package of another processor, its Debian architecture, the suite's
+# program_tests and key_wait_tests and the command that runs its programs
+# (qemu-user with the target's C library), by which the unpacked program
+# answers the whole dialogue table and takes its keys.
 set -euo pipefail
 . "$(dirname "$0")/task_8.sh"
 build=$1
 version=$2
+architecture=${3:-$(dpkg --print-architecture)}
+table_tests=()
+launcher=()
+if [ $# -gt 3 ]; then
+    table_tests=("$4" "$5")
+    launcher=("${@:6}")
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -28,11 +39,11 @@ expect_field() {
 expect_field Package zadania
 expect_field Version "$version"
 expect_field Section education
-expect_field Architecture "$(dpkg --print-architecture)"
+expect_field Architecture "$architecture"
 # Computed from the libraries the program links, not written by hand.
 depends=$(dpkg-deb -f "$package" Depends)
 [[ $depends =~ ^libc6\ \(\>=\ [0-9.~+-]+\)$ ]] || fail "Depends is not the C library alone: '$depends'"
-[ "$(basename "$package")" = "zadania_${version}_$(dpkg --print-architecture).deb" ] ||
+[ "$(basename "$package")" = "zadania_${version}_${architecture}.deb" ] ||
     fail "the package is named $(basename "$package")"
 
 # Every line of the long description fits in 80 columns.
@@ -72,9 +83,13 @@ for section in .comment .note; do
 done
 dynamic=$(readelf -d "$program")
 grep -q 'Shared library: \[libc\.so\.6\]' <<< "$dynamic" || fail "usr/bin/zadania does not link the C library dynamically"
-answer=$(setsid "$program" <<< "$task_8_typed")
+answer=$(setsid "${launcher[@]}" "$program" <<< "$task_8_typed")
 [ "$answer" = "$task_8_written" ] ||
     fail "the packaged program answered: $answer"
+if [ ${#table_tests[@]} -gt 0 ]; then
+    "$(dirname "$0")/check_table_under.sh" "${table_tests[@]}" "${launcher[@]}" "$program" ||
+        fail "the packaged program does not answer the dialogue table, or its key wait fails"
+fi
 
 # The manual page carries the version; the changelog's first entry is this
 # version's, made from CHANGELOG.md; the copyright file is in the

@@ -5,14 +5,16 @@ says how to start it on that platform and holds the task table, how to type
 answers, the key at the end, the exit status and the licence.
 
 Arguments: the guide, its platform (windows, linux, installed or web), the
-version. Its examples are run against the program by the documents tests."""
+version, and for the linux guide the processor its download's name carries
+(x86_64 unless given). Its examples are run against the program by the
+documents tests."""
 import os
 import re
 import sys
 
 MUST_SAY = {
     "windows": ["Double-click zadania.exe", "Command Prompt (cmd)", "LICENSE.txt"],
-    "linux": ["./zadania", "tar -xzf zadania-{version}-linux-x86_64.tar.gz", "status 0",
+    "linux": ["./zadania", "tar -xzf zadania-{version}-linux-{processor}.tar.gz", "status 0",
               "status 1", "zadania: write error:", "the file LICENSE"],
     "installed": ["man zadania", "status 0", "status 1", "zadania: write error:"],
     "web": ["index.html", "Od nowa", "LICENSE.txt", "Ctrl-C", "Esc and then Tab",
@@ -47,6 +49,7 @@ def catalogue_numbers():
 
 def main():
     path, platform, version = sys.argv[1:4]
+    processor = sys.argv[4] if len(sys.argv) > 4 else "x86_64"
     with open(path, "rb") as guide:
         content = guide.read()
     failures = []
@@ -64,8 +67,9 @@ def main():
         failures.append(f"the first line does not name zadania {version}: {first_line!r}")
     flowing = " ".join(text.split())  # a phrase may be wrapped across lines
     for phrase in MUST_SAY[platform] + FOR_EVERYONE:
-        if phrase.format(version=version) not in flowing:
-            failures.append(f"it does not say {phrase.format(version=version)!r}")
+        said = phrase.format(version=version, processor=processor)
+        if said not in flowing:
+            failures.append(f"it does not say {said!r}")
     for phrase in MUST_NOT_SAY[platform]:
         if phrase in flowing:
             failures.append(f"it says {phrase!r}, which is not for this platform")
