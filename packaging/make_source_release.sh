@@ -13,8 +13,16 @@ source_dir=$1
 output=$2
 version=$3
 mode=${4:-release}
-if ! git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
-    echo "The source release is made from a git checkout of zadania, and $source_dir is none." >&2
+if ! refusal=$(git -C "$source_dir" rev-parse --show-toplevel 2>&1 >/dev/null); then
+    # A checkout of another owner: git does not run its settings (filters,
+    # hooks) for this user, and nor does this script.
+    if [[ $refusal == *"dubious ownership"* ]]; then
+        echo "The checkout $source_dir belongs to another user, and git will not work in it for" \
+             "$(id -un): make the source release as its owner, or trust it (git config --global" \
+             "--add safe.directory $source_dir)." >&2
+    else
+        echo "The source release is made from a git checkout of zadania, and $source_dir is none." >&2
+    fi
     exit 1
 fi
 commit=HEAD
