@@ -139,17 +139,36 @@ const policy =
 writeFileSync(policyPath, `${policy}\n`);
 console.log(`Content-Security-Policy: ${policy}`);
 
-// The site form's files, each script ASCII as the page's.
+// The site form's files, each script ASCII as the page's. Each is loaded by
+// an address that carries its content's hash (its name and ?v= the first
+// 16 hex digits of its SHA-256), so that no cache between the site and the
+// pupil (a CDN that keeps scripts a day, whatever the site says) can give
+// an older file for a newer page: a new version's files are new addresses.
+// The icons (which the build put in the folder) come first, then the
+// manifest that names them, then the page that names them all.
 const icon = read(join(here, '..', 'packaging', 'icon', 'zadania.svg'));
 const siteFiles = {
-  'index.html': filled('site.html', { ...parts, BODY: siteBody }),
   'zadania.css': `${parts.XTERM_CSS}\n${parts.PAGE_CSS}`,
   'terminal.js': `${parts.XTERM_JS}\n${parts.FIT_JS}`,
   'zadania.js': script(read(siteProgramPath)),
   'zadania-without-webassembly.js': script(read(withoutWebAssemblyPath)),
   'page.js': parts.PAGE_JS,
   'icon.svg': icon,
-  'manifest.webmanifest': `${JSON.stringify(
+  // What a site sends with the site form: its own files, nothing inline,
+  // WebAssembly allowed (without it the program runs as JavaScript).
+  'content-security-policy.txt': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'\n",
+};
+for (const [name, text] of Object.entries(siteFiles)) {
+  writeFileSync(join(siteDir, name), text);
+}
+const sha256Of = (name) =>
+  createHash('sha256')
+    .update(readFileSync(join(siteDir, name)))
+    .digest('hex');
+const addressOf = (name) => `${name}?v=${sha256Of(name).slice(0, 16)}`;
+writeFileSync(
+  join(siteDir, 'manifest.webmanifest'),
+  `${JSON.stringify(
     {
       name: 'zadania: cwiczenia szkolne',
       short_name: 'zadania',
@@ -160,34 +179,49 @@ const siteFiles = {
       background_color: '#000000',
       theme_color: '#000000',
       icons: [
-        { src: 'icon-192.png', sizes: '192x192', type: 'image/png' },
-        { src: 'icon-512.png', sizes: '512x512', type: 'image/png' },
-        { src: 'icon.svg', sizes: 'any', type: 'image/svg+xml' },
+        { src: addressOf('icon-192.png'), sizes: '192x192', type: 'image/png' },
+        { src: addressOf('icon-512.png'), sizes: '512x512', type: 'image/png' },
+        { src: addressOf('icon.svg'), sizes: 'any', type: 'image/svg+xml' },
       ],
     },
     null,
     2,
   )}\n`,
-  // What a site sends with the site form: its own files, nothing inline,
-  // WebAssembly allowed (without it the program runs as JavaScript).
-  'content-security-policy.txt': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'\n",
-};
-for (const [name, text] of Object.entries(siteFiles)) {
-  writeFileSync(join(siteDir, name), text);
-}
-// The service worker keeps every file of the folder (the build put the
-// WebAssembly and the icons there), under a name that changes with any of
-// them, so that a site's new version replaces the old one.
+);
+// The page names the files it loads by their addresses, and tells its
+// script those of the files the script loads (the WebAssembly, the
+// JavaScript build).
+const loadedByScript = Object.fromEntries(
+  ['zadania.wasm', 'zadania-without-webassembly.js'].map((name) => [name, addressOf(name)]),
+);
+writeFileSync(
+  join(siteDir, 'index.html'),
+  filled('site.html', {
+    ...parts,
+    BODY: siteBody,
+    SITE_FILES_JSON: JSON.stringify(loadedByScript),
+  }).replace(/@URL_([a-z0-9.-]+)@/g, (placeholder, name) => addressOf(name)),
+);
+// The service worker keeps every file of the folder by its address, with
+// its SHA-256, which its install checks every file it fetched against: a
+// file of another version (a cache's) fails the install, and the version
+// in use stays. Its cache's name changes with any file.
 const kept = readdirSync(siteDir)
-  .filter((name) => name !== 'service_worker.js' && name !== 'content-security-policy.txt')
+  .filter(
+    (name) => !['index.html', 'service_worker.js', 'content-security-policy.txt'].includes(name),
+  )
   .sort();
+const files = [
+  { url: './', sha256: sha256Of('index.html') },
+  ...kept.map((name) => ({ url: addressOf(name), sha256: sha256Of(name) })),
+];
 const contents = createHash('sha256');
-for (const name of kept) {
-  contents.update(name).update(readFileSync(join(siteDir, name)));
+for (const file of files) {
+  contents.update(file.url).update(file.sha256);
 }
 writeFileSync(
   join(siteDir, 'service_worker.js'),
   `const CACHE = 'zadania-${version}-${contents.digest('hex').slice(0, 16)}';\n` +
-    `const FILES = ${JSON.stringify(['./', ...kept])};\n` +
+    `const FILES = ${JSON.stringify(files)};\n` +
     read(join(here, 'service_worker.js')),
 );

@@ -17,6 +17,70 @@ function webAssemblyWorks() {
 let makeProgram = null; // made once, and made again after a failed start
 let webAssemblyRefused = false;
 
+// The site form's page names the files its script loads by addresses that
+// carry their content's hash (build-page.mjs); the one-file page has none.
+const siteFiles = JSON.parse(document.documentElement.dataset.files || '{}');
+const addressOf = (name) => siteFiles[name] || name;
+
+// The site form's WebAssembly, compiled once, when the page is loaded, and
+// instantiated for every run: a page keeps the version it was loaded with
+// for all its runs, whatever version the site (or the service worker) has
+// by the time of a later run.
+let compiled = null;
+function compiledProgram() {
+  if (compiled === null) {
+    const address = addressOf('zadania.wasm');
+    const compiling = WebAssembly.compileStreaming(fetch(address, { credentials: 'same-origin' }));
+    // A server that labels it with another type: compiled from its bytes.
+    compiled = compiling.catch((error) =>
+      error instanceof TypeError
+        ? fetch(address, { credentials: 'same-origin' })
+            .then((response) => response.arrayBuffer())
+            .then((bytes) => WebAssembly.compile(bytes))
+        : Promise.reject(error),
+    );
+    compiled.catch(() => {
+      compiled = null; // the next start tries afresh
+    });
+  }
+  return compiled;
+}
+
+// The WebAssembly build with the page's compiled program. Its failure (a
+// policy that refuses to compile it, a module that does not link) fails the
+// making, as Emscripten's own loading does.
+function webAssemblyProgram(settings) {
+  let failed = null;
+  const failure = new Promise((resolve, reject) => {
+    failed = reject;
+  });
+  const made = window.createZadania({
+    ...settings,
+    instantiateWasm(imports, receive) {
+      compiledProgram()
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)),
+        )
+        .catch(failed);
+      return {};
+    },
+  });
+  return Promise.race([made, failure]);
+}
+
+// Whether the WebAssembly build failed because WebAssembly may not be
+// compiled here (a site's policy without 'wasm-unsafe-eval'), which the
+// JavaScript build is for; any other failure (a module that does not link,
+// a file that is missing) is a fault of the site's files, said as such.
+export function refusedWebAssembly(error) {
+  const text = String((error && error.message) || error);
+  return (
+    (typeof WebAssembly === 'object' && error instanceof WebAssembly.CompileError) ||
+    error instanceof EvalError ||
+    /^Aborted\((CompileError|EvalError)\b/.test(text)
+  );
+}
+
 // The JavaScript build's source: unpacked from the page, or the site's file.
 function sourceWithoutWebAssembly() {
   const packed = document.getElementById('program-without-webassembly');
@@ -38,9 +102,9 @@ function programWithoutWebAssembly() {
         new Promise((resolve, reject) => {
           const program = document.createElement('script');
           if (source === null) {
-            program.src = 'zadania-without-webassembly.js';
+            program.src = addressOf('zadania-without-webassembly.js');
             program.onload = resolve;
-            program.onerror = () => reject(new Error('zadania-without-webassembly.js'));
+            program.onerror = () => reject(new Error(program.src));
           } else {
             program.textContent = source;
           }
@@ -60,7 +124,7 @@ export function programMaker(state) {
   if (makeProgram === null) {
     if (webAssemblyWorks() && !webAssemblyRefused) {
       state.engine = 'webassembly';
-      makeProgram = window.createZadania;
+      makeProgram = 'zadania.wasm' in siteFiles ? webAssemblyProgram : window.createZadania;
     } else {
       state.engine = 'javascript';
       makeProgram = programWithoutWebAssembly();
@@ -69,10 +133,14 @@ export function programMaker(state) {
   return makeProgram;
 }
 
-// The WebAssembly build could not be started (a policy refused to compile
-// it): the JavaScript build is made instead. False when that was tried.
+// The WebAssembly build could not be started because a policy refused to
+// compile it: the JavaScript build is made instead. False when that was
+// tried.
 export function runWithoutWebAssembly() {
-  if (webAssemblyRefused || makeProgram !== window.createZadania) {
+  if (
+    webAssemblyRefused ||
+    (makeProgram !== window.createZadania && makeProgram !== webAssemblyProgram)
+  ) {
     return false;
   }
   webAssemblyRefused = true;

@@ -2,7 +2,12 @@
 // final key wait (which takes the next input, unshown, and drops what was
 // typed before it), its end, and a new run by any input after it. Every
 // input, from whatever source, comes in through input().
-import { forgetProgram, programMaker, runWithoutWebAssembly } from './loading.js';
+import {
+  forgetProgram,
+  programMaker,
+  refusedWebAssembly,
+  runWithoutWebAssembly,
+} from './loading.js';
 import { clearForNewRun, show, terminalOpen } from './screen.js';
 import { replaceLastWord, type } from './line.js';
 import { addToTranscript, clearTranscript } from './transcript.js';
@@ -11,6 +16,8 @@ const ENDED = '\r\n\r\n[Koniec programu. Nacisnij klawisz, aby zaczac od nowa.]'
 const CRASHED = '\r\n\r\n[Blad programu. Nacisnij klawisz, aby zaczac od nowa.]';
 const CANNOT_START =
   '\r\n[Ta przegladarka nie moze uruchomic programu. Sprobuj innej przegladarki.]';
+const FILES_AMISS =
+  '\r\n[Nie udalo sie uruchomic programu: jego pliki na tej stronie sa niepelne albo z roznych wersji. Odswiez strone.]';
 const encoder = new TextEncoder();
 
 // The page's state, which window.zadania tells the browser tests.
@@ -93,7 +100,8 @@ function crash(current, error) {
 }
 
 // The program could not be made at all: said once; a key does not try
-// again (it would fail again), the button does.
+// again (it would fail again), the button does. A WebAssembly build that
+// failed otherwise than by being refused is the site's files' fault.
 function cannotStart(current, error) {
   if (run !== current || state.ended) {
     return;
@@ -101,8 +109,9 @@ function cannotStart(current, error) {
   current.cannotStart = true;
   state.error = String((error && error.message) || error);
   hideLoadingText();
+  const message = state.engine === 'webassembly' ? FILES_AMISS : CANNOT_START;
   forgetProgram();
-  end(current, -1, CANNOT_START);
+  end(current, -1, message);
 }
 
 // Emscripten's settings for a run: its standard streams and its key read
@@ -179,9 +188,9 @@ export function startRun() {
   makeAndRun(current);
 }
 
-// Makes the run's program and runs it. A WebAssembly build that cannot be
-// made (a site's policy refuses to compile it) gives way to the JavaScript
-// build, in the same run: the pupil sees only the prompt.
+// Makes the run's program and runs it. A WebAssembly build that a site's
+// policy refuses to compile gives way to the JavaScript build, in the same
+// run: the pupil sees only the prompt. Any other failure is said.
 function makeAndRun(current) {
   let made;
   try {
@@ -198,7 +207,7 @@ function makeAndRun(current) {
       );
     },
     (error) => {
-      if (run === current && runWithoutWebAssembly()) {
+      if (run === current && refusedWebAssembly(error) && runWithoutWebAssembly()) {
         makeAndRun(current);
       } else {
         cannotStart(current, error);

@@ -86,11 +86,25 @@ for name in os.listdir(site):
         data = open(os.path.join(site, name), "rb").read()
         if any(byte > 0x7f for byte in data):
             sys.exit("site/%s has bytes beyond ASCII" % name)
+import hashlib
+def sha256_of(name):
+    return hashlib.sha256(open(os.path.join(site, name), "rb").read()).hexdigest()
 worker = open(os.path.join(site, "service_worker.js"), encoding="ascii").read()
 kept = json.loads(re.search(r"^const FILES = (\[.*\]);$", worker, re.M).group(1))
-wanted = ["./"] + sorted(set(os.listdir(site)) - {"service_worker.js", "content-security-policy.txt"})
+# Each file by the address that carries its hash, with its SHA-256.
+names = sorted(set(os.listdir(site)) - {"service_worker.js", "content-security-policy.txt", "index.html"})
+wanted = [{"url": "./", "sha256": sha256_of("index.html")}] + [
+    {"url": "%s?v=%s" % (name, sha256_of(name)[:16]), "sha256": sha256_of(name)} for name in names]
 if kept != wanted:
     sys.exit("the service worker keeps %s, not the folder's %s" % (kept, wanted))
+# The page loads each of its files by that address, and names those its
+# script loads.
+addresses = {entry["url"] for entry in wanted}
+loaded = re.findall(r'(?:src|href)="([^"]+)"', page)
+loaded += json.loads(re.search(r"data-files='([^']*)'", page).group(1)).values()
+stale = [address for address in loaded if address not in addresses]
+if stale or not loaded:
+    sys.exit("site/index.html loads files by addresses that are not their versions': %s" % stale)
 manifest = json.load(open(os.path.join(site, "manifest.webmanifest")))
 sizes = {icon["sizes"] for icon in manifest["icons"] if icon["type"] == "image/png"}
 if not {"192x192", "512x512"} <= sizes or manifest.get("theme_color") is None:

@@ -10,12 +10,13 @@
 //   /untyped/ the site form with its scripts as text/plain and nosniff.
 // In each, task 8 runs and the key wait ends it, no run fails, and the
 // terminal keeps a size a screen can show. The site form, once visited, runs
-// again with the server stopped, and a new version put on the site is taken
-// (Chromium and Firefox: WebKitGTK's automation has no service workers). Framed by a page of another origin that
-// gives a field the focus, it leaves the field its focus and keys.
+// again with the server stopped (Chromium and Firefox: WebKitGTK's
+// automation has no service workers; a new version on the site is
+// next-version-test.mjs's). Framed by a page of another origin that gives a
+// field the focus, it leaves the field its focus and keys.
 // Usage: node site-test.mjs ENGINE NGINX SITE_DIR PAGE_DIR
 import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { driverFor, freePort } from './drivers.mjs';
@@ -39,7 +40,6 @@ const sitePort = await freePort();
 const framePort = await freePort();
 const pagePolicy = readFileSync(join(pageDir, 'content-security-policy.txt'), 'utf8').trim();
 mkdirSync(join(work, 'frame'));
-cpSync(siteDir, join(work, 'update'), { recursive: true }); // a copy the test puts a new version into
 writeFileSync(
   join(work, 'frame', 'index.html'),
   `<!DOCTYPE html><html lang="pl"><head><meta charset="utf-8"><title>platforma</title></head>
@@ -83,10 +83,6 @@ http {
       alias ${resolve(siteDir)}/;
       types { text/html html; text/css css; text/plain js wasm; }
       add_header X-Content-Type-Options nosniff;
-    }
-    location /update/ {
-      alias ${work}/update/;
-      add_header Content-Security-Policy "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
     }
   }
   server {
@@ -239,45 +235,6 @@ try {
       fail(`/wasm/ reloaded with the server stopped: ${error.message}`);
     }
     await startServer();
-  }
-
-  // A new version put on the site: taken once the browser has seen it.
-  if (engine !== 'webkit') {
-    try {
-      await browser.goto(`${site}/update/`);
-      await Promise.race([
-        browser.evaluate('navigator.serviceWorker.ready.then(() => true)'),
-        pause(5000),
-      ]);
-      for (const name of ['index.html', 'service_worker.js']) {
-        const path = join(work, 'update', name);
-        const text = readFileSync(path, 'utf8');
-        writeFileSync(
-          path,
-          name === 'index.html'
-            ? text.replace('<title>zadania ', '<title>zadania (nowa) ')
-            : text.replace(/^const CACHE = '([^']*)';/m, "const CACHE = '$1-new';"),
-        );
-      }
-      // The browser looks for a new worker on its own schedule (Chromium's
-      // driven by automation did not within 5 visits); here it is asked to,
-      // as it would in time, and the worker's taking it over is what is tested.
-      let title = '';
-      for (let visit = 0; visit < 5 && !title.includes('(nowa)'); visit += 1) {
-        await browser.goto(`${site}/update/`);
-        await browser.evaluate(
-          'navigator.serviceWorker.getRegistration().then((registration) => registration.update())',
-        );
-        await pause(500);
-        title = await browser.evaluate('document.title');
-      }
-      const result = await task8('/update/ in its new version', 'webassembly');
-      if (!title.includes('(nowa)') || result !== true) {
-        fail(`a new version on the site: the page is "${title}" after 5 visits; ${result}`);
-      }
-    } catch (error) {
-      fail(`a new version on the site: ${error.message}`);
-    }
   }
 
   // Framed by another origin's page, whose field takes the focus at load.
