@@ -7,7 +7,8 @@
 // the folder's files. Every visit after it must run one version whole (the
 // title's version is the prompt's, in WebAssembly, with no error), the new
 // one within five visits; the tab left open answers its dialogue, and its
-// next run is still its own version, whole.
+// next run is still its own version, whole. Files of two versions (a site
+// half copied over) are said as such on the page.
 // Usage: node next-version-test.mjs ENGINE NGINX SITE_DIR NEXT_SITE_DIR NEXT_VERSION
 import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -33,6 +34,11 @@ const work = mkdtempSync(join(tmpdir(), 'zadania-next-'));
 const sitePort = await freePort();
 const proxyPort = await freePort();
 const served = join(work, 'site');
+// This version's files with the next version's WebAssembly under this
+// one's name, as a site half copied over gives them.
+const mixed = join(work, 'mixed');
+cpSync(siteDir, mixed, { recursive: true });
+cpSync(join(nextDir, 'zadania.wasm'), join(mixed, 'zadania.wasm'));
 writeFileSync(
   join(work, 'nginx.conf'),
   `daemon off;
@@ -51,6 +57,9 @@ http {
   proxy_cache_path ${work}/cache keys_zone=cdn:1m;
   server {
     listen 127.0.0.1:${sitePort};
+    location /mixed/ {
+      alias ${resolve(mixed)}/;
+    }
     location /zadania/ {
       alias ${resolve(served)}/;
       add_header Content-Security-Policy "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
@@ -208,6 +217,24 @@ try {
     await open.close();
     await visits.close();
   }
+  // Files of two versions (no worker can keep them: its install fails on
+  // the WebAssembly's hash): the WebAssembly does not link with this
+  // version's page, which says so, and does not run the JavaScript build
+  // in its place as it does where a policy refuses WebAssembly.
+  const halfCopied = await pages.newPage();
+  await halfCopied.goto(`http://127.0.0.1:${sitePort}/mixed/`);
+  await halfCopied.waitForFunction('window.zadania && window.zadania.ended', { timeout: 10000 });
+  const mixedRun = await halfCopied.evaluate(
+    '({ ...window.zadania, screen: window.zadania.screen() })',
+  );
+  if (
+    mixedRun.engine !== 'webassembly' ||
+    !/LinkError|import/i.test(mixedRun.error) ||
+    !mixedRun.screen.includes('z roznych wersji')
+  ) {
+    fail(`files of two versions: ${JSON.stringify(mixedRun)}`);
+  }
+  console.log(`${engine}, files of two versions: said (${mixedRun.error})`);
 } catch (error) {
   fail(error.stack || String(error));
 } finally {
