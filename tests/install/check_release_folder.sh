@@ -23,7 +23,7 @@ zadania-$version.tar.gz
 zadania_${version}_amd64.deb
 zadania_${version}_arm64.deb
 zadania_${version}_armhf.deb"
-present=$(cd "$folder" && ls | grep -v '^SHA256SUMS\.asc$' | LC_ALL=C sort)
+present=$(cd "$folder" && for name in *; do [ "$name" = SHA256SUMS.asc ] || echo "$name"; done | LC_ALL=C sort)
 [ "$present" = "$expected" ] || fail "the release folder holds:"$'\n'"$present"
 listed=$(awk '{print $2}' "$folder/SHA256SUMS" | LC_ALL=C sort)
 [ "$listed" = "$(grep -v '^SHA256SUMS$' <<< "$expected")" ] || fail "SHA256SUMS names:"$'\n'"$listed"
