@@ -184,6 +184,8 @@ TEST_P(read_fault, of_the_input) {
     }
     ChildOptions options;
     options.input_path = input;
+    // LeakSanitizer cannot run under a tracer; the other sanitizers can.
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     const ChildOutcome outcome = run_child(command, options);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, GetParam().exit_status) << how_it_ended(outcome);

@@ -55,6 +55,10 @@ bool is_key_wait_poll(const pollfd* watched, nfds_t count) {
     return count == 2 && isatty(watched[0].fd) == 1;
 }
 
+bool is_input_poll(const pollfd* watched, nfds_t count) {
+    return count == 1 && watched[0].fd == STDIN_FILENO;
+}
+
 // Each fault is made once in a run, except the pause.
 bool first_time(bool& done) {
     const bool first = !done;
@@ -74,7 +78,7 @@ namespace {
 using Poll = int (*)(pollfd*, nfds_t, int);
 
 int poll_with_faults(Poll real_poll, pollfd* watched, nfds_t count, int timeout_ms) {
-    if (count == 1 && watched[0].fd == STDIN_FILENO) {
+    if (is_input_poll(watched, count)) {
         if (fault_is("input_poll_interrupted") && first_time(input_poll_fault_made)) {
             log_fault("input_poll_interrupted");
             errno = EINTR;
@@ -164,7 +168,7 @@ extern "C" int poll(pollfd* watched, nfds_t count, int timeout_ms) {
 extern "C" int __poll_chk(pollfd* watched, nfds_t count, int timeout_ms, size_t size) {
     using PollChecked = int (*)(pollfd*, nfds_t, int, size_t);
     static const auto real_poll = next_definition<PollChecked>("__poll_chk");
-    if (is_key_wait_poll(watched, count)) {
+    if (is_key_wait_poll(watched, count) || is_input_poll(watched, count)) {
         return poll_with_faults(next_definition<Poll>("poll"), watched, count, timeout_ms);
     }
     return real_poll(watched, count, timeout_ms, size);
