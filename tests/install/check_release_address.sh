@@ -2,7 +2,8 @@
 # The release address setting: given, the AppStream metadata's homepage
 # (still valid, pedantically) and the Debian package's Homepage are it;
 # not given (the build under test), neither is there; an address that is
-# not https:// or ends in / is refused when configuring.
+# not https://, ends in / or holds a character that XML, a shell or YAML
+# would read otherwise is refused when configuring.
 # Arguments: the source directory, the build directory under test, a
 # folder for the build with the address, appstreamcli.
 set -euo pipefail
@@ -32,7 +33,9 @@ trap 'rm -rf "$packages" "$work-refused"' EXIT
 homepage=$(dpkg-deb -f "$packages"/*.deb Homepage)
 [ "$homepage" = "$url" ] || fail "the package's Homepage is '$homepage'"
 
-for refused in http://downloads.zadania.invalid "$url/"; do
+# Not https, a final /, and what XML, a shell or YAML would read otherwise.
+for refused in http://downloads.zadania.invalid "$url/" "$url?a=1&b=2" "$url/o'neil" \
+               "$url/\"x\"" "$url/<x>" "$url/two words" "$url/#x"; do
     if cmake -S "$source_dir" -B "$work-refused" -DZADANIA_RELEASE_URL="$refused" >/dev/null 2>&1; then
         fail "the address $refused was taken"
     fi

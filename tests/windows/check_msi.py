@@ -203,6 +203,16 @@ def main():
                 for name, value in expected.items():
                     check(values.get(name) == value, f"the entry's {name} is {values.get(name)!r}")
 
+            # Repair, as the README gives it: a deleted program is put back.
+            (folder / "zadania.exe").unlink()
+            result = wine.run("msiexec", "/i", f"Z:{work / package.name}".replace("/", "\\"),
+                              "REINSTALL=ALL", "REINSTALLMODE=omus", "/qn")
+            wine.wait()
+            check(result.returncode == 0, f"the repair ended with {result.returncode}")
+            check((folder / "zadania.exe").is_file() and
+                  (folder / "zadania.exe").read_bytes() == (build_dir / "zadania.exe").read_bytes(),
+                  "the repair did not put zadania.exe back")
+
             # Upgrade: one entry, of the newer version.
             status = installed(newer_package.name)
             check(status == 0, f"the upgrade ended with {status}")
@@ -233,7 +243,7 @@ def main():
     for failure in failures:
         print(failure, file=sys.stderr)
     if not failures:
-        print(f"zadania-{version}-win64.msi: installed, run from its shortcut, upgraded to "
+        print(f"zadania-{version}-win64.msi: installed, run from its shortcut, repaired, upgraded to "
               f"{newer}, downgrade refused, uninstalled with nothing left")
     return 1 if failures else 0
 
