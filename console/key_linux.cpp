@@ -198,20 +198,21 @@ bool holds_whole_key(const unsigned char* bytes, std::size_t count) {
     return count >= utf8_length;
 }
 
-// Reads the rest of the key whose first bytes were read, so that no part of
-// it is left for the shell. Over ssh on a slow link the bytes of one key
-// may come apart, so each next byte is awaited up to a gap as long as a
-// terminal program's (vim's ttimeoutlen is 100 ms), and an Esc alone, which
-// may be the start of a sequence, ends the wait once that gap has passed.
-// A sequence is taken to a limit of bytes and of time. Whatever follows the
-// key within a short quiet time (a key held down, a paste) is read too,
-// to a limit, so that a flood cannot hold the program.
+// The monotonic clock, in milliseconds.
 long long milliseconds_now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// Reads the rest of the key whose first bytes were read, so that no part of
+// it is left for the shell. Over ssh on a slow link the bytes of one key
+// may come apart, so each next byte is awaited up to a gap (longer than a
+// terminal program's: vim's ttimeoutlen is 100 ms), and an Esc alone, which
+// may be the start of a sequence, ends the wait once that gap has passed.
+// A sequence is taken to a limit of bytes and of time. Whatever follows the
+// key within a short quiet time (a key held down, a paste) is read too,
+// to a limit, so that a flood cannot hold the program.
 void read_rest_of_key(int tty, const unsigned char* first, std::size_t first_count) {
     constexpr int gap_within_key_ms = 250;
     constexpr long long key_time_limit_ms = 1000;

@@ -6,11 +6,8 @@
 // program makes itself, are faulted by syscall_faults, preloaded; the
 // reads, which the C library makes inside itself, by strace.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,23 +22,12 @@ using namespace std::chrono_literals;
 const std::string task_8_typed = "8 3 4\n";
 const std::string task_8_written = "Podaj numer zadania: \nPodaj a i b: \nPole: 12\nObwod: 14";
 
-std::string fault_log_path() {
-    return scratch_path("stream_faults_log");
-}
-
 // The options with syscall_faults preloaded, making the named fault.
 ChildOptions with_fault(ChildOptions options, const std::string& fault) {
-    unlink(fault_log_path().c_str());
-    options.environment.push_back(std::string("LD_PRELOAD=") + SYSCALL_FAULTS_LIBRARY);
-    options.environment.push_back("ZADANIA_FAULT=" + fault);
-    options.environment.push_back("ZADANIA_FAULT_LOG=" + fault_log_path());
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    for (const std::string& setting : fault_environment(fault)) {
+        options.environment.push_back(setting);
+    }
     return options;
-}
-
-std::string faults_made() {
-    std::ifstream log(fault_log_path());
-    return std::string((std::istreambuf_iterator<char>(log)), {});
 }
 
 class PreloadedFaults : public testing::Test {

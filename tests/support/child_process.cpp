@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -14,8 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "scratch.h"
 
 namespace {
 
@@ -344,6 +349,35 @@ std::unique_ptr<PipedRun> start_program(const ChildOptions& options) {
         }
         report_a_failed_start(attempt);
     }
+}
+
+namespace {
+
+std::string fault_log_path() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
+    for (char& c : name) {
+        c = c == '/' ? '_' : c;
+    }
+    return scratch_path("faults_" + name);
+}
+
+}  // namespace
+
+std::vector<std::string> fault_environment(const std::string& fault) {
+    unlink(fault_log_path().c_str());
+    return {std::string("LD_PRELOAD=") + SYSCALL_FAULTS_LIBRARY, "ZADANIA_FAULT=" + fault,
+            "ZADANIA_FAULT_LOG=" + fault_log_path(),
+            // A sanitized program wants its runtime first among the libraries.
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+std::string faults_made() {
+    std::ifstream log(fault_log_path());
+    std::string made((std::istreambuf_iterator<char>(log)), {});
+    unlink(fault_log_path().c_str());
+    return made;
 }
 
 std::vector<std::string> program_command() {

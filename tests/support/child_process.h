@@ -112,6 +112,13 @@ ChildOutcome run_program(const ChildOptions& options);
 // it cannot be started. For a child between fork and exec.
 [[noreturn]] void exec_command(const std::vector<std::string>& command);
 
+// The settings that preload syscall_faults into the program, making the
+// named fault (see syscall_faults.cpp), which it logs to a file of the
+// running test's own.
+std::vector<std::string> fault_environment(const std::string& fault);
+// The faults made in this test, a line each; read once, at its end.
+std::string faults_made();
+
 // The program under test: $ZADANIA_COMMAND split at spaces (for a launcher
 // such as wine), or else the binary built with the tests.
 std::vector<std::string> program_command();

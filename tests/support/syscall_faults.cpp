@@ -18,8 +18,9 @@
 //   input_poll_interrupted    the first poll of standard input fails with EINTR
 //   input_poll_fails          every poll of standard input fails with ENOMEM
 // The key wait's poll is the one that watches two descriptors, the terminal
-// first; a poll of standard input watches it alone. Each fault made is written as a line to the
-// file $ZADANIA_FAULT_LOG, so that a test knows it happened.
+// first; a poll of standard input watches it alone. Each fault made is
+// written as a line to the file $ZADANIA_FAULT_LOG, so that a test knows it
+// happened.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>

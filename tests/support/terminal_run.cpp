@@ -517,35 +517,11 @@ std::string TerminalRun::left_for_the_shell() {
     return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
 }
 
-namespace {
-
-std::string fault_log_path() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "none";
-    for (char& c : name) {
-        c = c == '/' ? '_' : c;
-    }
-    return scratch_path("faults_" + name);
-}
-
-}  // namespace
-
 Start with_fault(Start start, const std::string& fault) {
-    unlink(fault_log_path().c_str());
-    start.environment.push_back(std::string("LD_PRELOAD=") + SYSCALL_FAULTS_LIBRARY);
-    start.environment.push_back("ZADANIA_FAULT=" + fault);
-    start.environment.push_back("ZADANIA_FAULT_LOG=" + fault_log_path());
-    // A sanitized program wants its runtime first among the libraries.
-    start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    for (const std::string& setting : fault_environment(fault)) {
+        start.environment.push_back(setting);
+    }
     return start;
-}
-
-std::string faults_made() {
-    std::ifstream log(fault_log_path());
-    std::string made((std::istreambuf_iterator<char>(log)), {});
-    unlink(fault_log_path().c_str());
-    return made;
 }
 
 std::string no_sandbox() {

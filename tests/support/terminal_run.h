@@ -210,9 +210,8 @@ testing::AssertionResult ends_without_a_wait(TerminalRun& run);
 
 // The program with syscall_faults preloaded, making the named fault (see
 // syscall_faults.cpp), which it logs to a file of the test's own.
+// (faults_made() in child_process.h reads what it made.)
 Start with_fault(Start start, const std::string& fault);
-// The faults made in this test, a line each; read once, at its end.
-std::string faults_made();
 // Why this system cannot keep a program from opening files for writing (no
 // Landlock), or "" when it can.
 std::string no_sandbox();

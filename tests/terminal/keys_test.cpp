@@ -85,7 +85,7 @@ TEST_F(key_wait, ends_soon_at_an_escape_alone) {
 }
 
 // A sequence that never ends (a line that sends noise) holds the wait no
-// longer than its limit, and nothing of it is left for the shell.
+// longer than its limit.
 TEST_F(key_wait, ends_at_a_sequence_that_never_ends) {
     TerminalRun run(piped("1\n2\n3\n"));
     ASSERT_TRUE(run.wait_for_key_wait());

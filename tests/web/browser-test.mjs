@@ -17,7 +17,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { driverFor } from './drivers.mjs';
+import { driverFor, loadingText } from './drivers.mjs';
 
 const [engineName, origin, pagePath, casesPath] = process.argv.slice(2);
 if (!engineName || !origin || !pagePath || !casesPath) {
@@ -767,14 +767,7 @@ async function checkRefusedScripts() {
   const messagesBefore = browser.consoleMessages().length;
   await browser.goto(`${served.url}refused/`);
   await pause(1000);
-  const shown = await browser.evaluate(`(() => {
-    const loading = document.getElementById('loading');
-    return {
-      hidden: loading.hidden || getComputedStyle(loading).display === 'none',
-      text: loading.textContent,
-      started: Boolean(window.zadania),
-    };
-  })()`);
+  const shown = await browser.evaluate(loadingText);
   if (shown.hidden || shown.started || !shown.text.includes('Content-Security-Policy')) {
     fail(`with every script refused: ${JSON.stringify(shown)}`);
   }

@@ -158,6 +158,17 @@ function pasteScript(text) {
   })()`;
 }
 
+// A script for evaluate(): the page's loading text as a pupil sees it
+// (shown or hidden, its words) and whether the page's script has run.
+export const loadingText = `(() => {
+  const loading = document.getElementById('loading');
+  return {
+    hidden: loading.hidden || getComputedStyle(loading).display === 'none',
+    text: loading.textContent,
+    started: Boolean(window.zadania),
+  };
+})()`;
+
 // A port on 127.0.0.1 that nothing listens on now.
 export async function freePort() {
   const server = createServer();

@@ -10,11 +10,11 @@
 // next run is still its own version, whole. Files of two versions (a site
 // half copied over) are said as such on the page.
 // Usage: node next-version-test.mjs ENGINE NGINX SITE_DIR NEXT_SITE_DIR NEXT_VERSION
-import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { driverFor, freePort } from './drivers.mjs';
+import { startNginx, writeNginxConfig } from './nginx.mjs';
 
 const [engine, nginx, siteDir, nextDir, nextVersion] = process.argv.slice(2);
 if (!nextVersion) {
@@ -39,22 +39,9 @@ const served = join(work, 'site');
 const mixed = join(work, 'mixed');
 cpSync(siteDir, mixed, { recursive: true });
 cpSync(join(nextDir, 'zadania.wasm'), join(mixed, 'zadania.wasm'));
-writeFileSync(
-  join(work, 'nginx.conf'),
-  `daemon off;
-master_process off;
-pid ${work}/nginx.pid;
-error_log ${work}/error.log;
-events { worker_connections 64; }
-http {
-  include /etc/nginx/mime.types;
-  access_log off;
-  client_body_temp_path ${work}/body;
-  proxy_temp_path ${work}/proxy;
-  fastcgi_temp_path ${work}/fastcgi;
-  uwsgi_temp_path ${work}/uwsgi;
-  scgi_temp_path ${work}/scgi;
-  proxy_cache_path ${work}/cache keys_zone=cdn:1m;
+writeNginxConfig(
+  work,
+  `  proxy_cache_path ${work}/cache keys_zone=cdn:1m;
   server {
     listen 127.0.0.1:${sitePort};
     location /mixed/ {
@@ -80,24 +67,9 @@ http {
       proxy_pass http://127.0.0.1:${sitePort};
     }
   }
-}
 `,
 );
-const server = spawn(nginx, ['-p', work, '-c', join(work, 'nginx.conf')], { stdio: 'inherit' });
-
-async function until(url) {
-  for (let tries = 0; tries < 100; tries += 1) {
-    try {
-      if ((await fetch(url)).ok) {
-        return;
-      }
-    } catch {
-      // not listening yet
-    }
-    await pause(50);
-  }
-  throw new Error(`nginx did not start: ${readFileSync(join(work, 'error.log'), 'utf8')}`);
-}
+let stopNginx = null; // while nginx runs
 
 const browser = await driverFor(engine);
 const pages = browser.page.browser();
@@ -130,7 +102,7 @@ const typeLine = async (page, text) => {
 
 try {
   cpSync(siteDir, served, { recursive: true });
-  await until(`http://127.0.0.1:${sitePort}/zadania/`);
+  stopNginx = await startNginx(nginx, work, `http://127.0.0.1:${sitePort}/zadania/`);
   for (const [way, port] of [
     ['straight from the site', sitePort],
     ['behind a caching proxy', proxyPort],
@@ -239,7 +211,9 @@ try {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
-  server.kill('SIGTERM');
+  if (stopNginx !== null) {
+    await stopNginx();
+  }
   rmSync(work, { recursive: true, force: true });
 }
 if (failures.length > 0) {

@@ -15,11 +15,11 @@
 // next-version-test.mjs's). Framed by a page of another origin that gives a
 // field the focus, it leaves the field its focus and keys.
 // Usage: node site-test.mjs ENGINE NGINX SITE_DIR PAGE_DIR
-import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { driverFor, freePort } from './drivers.mjs';
+import { driverFor, freePort, loadingText } from './drivers.mjs';
+import { startNginx, writeNginxConfig } from './nginx.mjs';
 
 const [engine, nginx, siteDir, pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -33,8 +33,7 @@ const fail = (what) => {
 };
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// nginx in one process of this user's (no master, no workers to switch to
-// another user), with everything it writes in a folder of its own.
+// nginx (nginx.mjs), with everything it writes in a folder of its own.
 const work = mkdtempSync(join(tmpdir(), 'zadania-nginx-'));
 const sitePort = await freePort();
 const framePort = await freePort();
@@ -48,22 +47,9 @@ writeFileSync(
 </body></html>\n`,
 );
 const quoted = (text) => `"${text.replace(/"/g, '\\"')}"`;
-writeFileSync(
-  join(work, 'nginx.conf'),
-  `daemon off;
-master_process off;
-pid ${work}/nginx.pid;
-error_log ${work}/error.log;
-events { worker_connections 64; }
-http {
-  include /etc/nginx/mime.types;
-  access_log off;
-  client_body_temp_path ${work}/body;
-  proxy_temp_path ${work}/proxy;
-  fastcgi_temp_path ${work}/fastcgi;
-  uwsgi_temp_path ${work}/uwsgi;
-  scgi_temp_path ${work}/scgi;
-  charset iso-8859-2;
+writeNginxConfig(
+  work,
+  `  charset iso-8859-2;
   charset_types text/css application/javascript text/javascript application/manifest+json;
   server {
     listen 127.0.0.1:${sitePort};
@@ -89,30 +75,15 @@ http {
     listen 127.0.0.1:${framePort};
     location / { root ${work}/frame; }
   }
-}
 `,
 );
-let server = null;
+let stopNginx = null; // while nginx runs
 async function startServer() {
-  server = spawn(nginx, ['-p', work, '-c', join(work, 'nginx.conf')], { stdio: 'inherit' });
-  for (let tries = 0; tries < 100; tries += 1) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${sitePort}/wasm/`);
-      if (response.ok) {
-        return;
-      }
-    } catch {
-      // not listening yet
-    }
-    await pause(50);
-  }
-  throw new Error(`nginx did not start: ${readFileSync(join(work, 'error.log'), 'utf8')}`);
+  stopNginx = await startNginx(nginx, work, `http://127.0.0.1:${sitePort}/wasm/`);
 }
 async function stopServer() {
-  const ended = new Promise((done) => server.once('exit', done));
-  server.kill('SIGTERM');
-  await ended;
-  server = null;
+  await stopNginx();
+  stopNginx = null;
 }
 
 const site = `http://127.0.0.1:${sitePort}`;
@@ -200,14 +171,7 @@ try {
   // files' types among it, not only its policy.
   await browser.goto(`${site}/untyped/`);
   await pause(1000);
-  const untyped = await browser.evaluate(`(() => {
-    const loading = document.getElementById('loading');
-    return {
-      hidden: loading.hidden || getComputedStyle(loading).display === 'none',
-      text: loading.textContent,
-      started: Boolean(window.zadania),
-    };
-  })()`);
+  const untyped = await browser.evaluate(loadingText);
   if (
     untyped.hidden ||
     untyped.started ||
@@ -253,7 +217,7 @@ try {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
-  if (server !== null) {
+  if (stopNginx !== null) {
     await stopServer();
   }
   rmSync(work, { recursive: true, force: true });
