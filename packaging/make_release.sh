@@ -5,7 +5,8 @@
 # web edition's zip and the source release. Each comes from its workflow
 # (cmake --workflow --preset ...), in that workflow's own build folder, as
 # a release is made by hand. With an OpenPGP key (ZADANIA_OPENPGP_KEY in the
-# environment, its fingerprint in gpg's keyring), SHA256SUMS.asc beside it.
+# environment, its fingerprint in gpg's keyring), SHA256SUMS.asc beside it,
+# signed at the release's time.
 # A release is of a commit: changes not committed are refused.
 # Usage: packaging/make_release.sh DIR
 set -euo pipefail
@@ -48,7 +49,9 @@ for download in "${downloads[@]}"; do
     names+=("$(basename "$download")")
 done
 files=$(printf '%s;' "${names[@]/#/$out/}")
-cmake "-DFILES=${files%;}" "-DOPENPGP_KEY=${ZADANIA_OPENPGP_KEY:-}" -DGPG=gpg \
+# The release's time, as the builds take it: SOURCE_DATE_EPOCH or the commit's.
+epoch=${SOURCE_DATE_EPOCH:-$(git -c safe.directory="$source_dir" log -1 --no-show-signature --format=%ct)}
+cmake "-DFILES=${files%;}" "-DOPENPGP_KEY=${ZADANIA_OPENPGP_KEY:-}" -DGPG=gpg "-DEPOCH=$epoch" \
     -P packaging/write_checksums.cmake
 (cd "$out" && sha256sum -c --quiet SHA256SUMS)
 echo "$out: ${#names[@]} downloads and SHA256SUMS"

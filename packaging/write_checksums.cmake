@@ -6,10 +6,14 @@
 # (CPACK_ZADANIA_CHECKSUMMED_FILES). Or with cmake -P and -DFILES= (files
 # of one folder, ;-separated). With an OpenPGP key (CPACK_ZADANIA_OPENPGP_KEY
 # and CPACK_ZADANIA_GPG, or -DOPENPGP_KEY= and -DGPG=), gpg signs it:
-# SHA256SUMS.asc, a detached signature, beside it.
+# SHA256SUMS.asc, a detached signature, beside it, made at the release's
+# time (CPACK_ZADANIA_RELEASE_EPOCH, or -DEPOCH=), so that a deterministic
+# signature (RSA, EdDSA) is the same file at each build; or at the key's
+# own time, where the key is newer than the release.
 if(DEFINED CPACK_PACKAGE_FILES)
   set(OPENPGP_KEY "${CPACK_ZADANIA_OPENPGP_KEY}")
   set(GPG "${CPACK_ZADANIA_GPG}")
+  set(EPOCH "${CPACK_ZADANIA_RELEASE_EPOCH}")
   set(folder "${CPACK_PACKAGE_DIRECTORY}")
   set(files ${CPACK_PACKAGE_FILES})
   foreach(file IN LISTS CPACK_ZADANIA_CHECKSUMMED_FILES)
@@ -43,7 +47,23 @@ endforeach()
 file(WRITE "${folder}/SHA256SUMS" "${sums}")
 file(REMOVE "${folder}/SHA256SUMS.asc")
 if(NOT "${OPENPGP_KEY}" STREQUAL "")
-  execute_process(COMMAND ${GPG} --batch --yes --local-user ${OPENPGP_KEY} --armor --detach-sign
+  if(NOT EPOCH MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "write_checksums.cmake: the release's time is '${EPOCH}'")
+  endif()
+  # gpg refuses a key made after the time it signs at: the newest of the
+  # key's own and its subkeys' times (field 6 of --with-colons).
+  execute_process(COMMAND ${GPG} --batch --with-colons --list-secret-keys ${OPENPGP_KEY}
+                  OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+  set(signing_time ${EPOCH})
+  string(REGEX MATCHALL "(^|\n)(sec|ssb):[^:]*:[^:]*:[^:]*:[^:]*:[0-9]+" keys "${listing}")
+  foreach(key IN LISTS keys)
+    string(REGEX MATCH "[0-9]+$" created "${key}")
+    if(created GREATER signing_time)
+      set(signing_time ${created})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${GPG} --batch --yes --faked-system-time ${signing_time}!
+                          --local-user ${OPENPGP_KEY} --armor --detach-sign
                           --output "${folder}/SHA256SUMS.asc" "${folder}/SHA256SUMS"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()

@@ -192,7 +192,7 @@ if(ZADANIA_LINK_STATIC)
     COMMAND ${GZIP} -9n -f ${release}.tar
     COMMAND ${CMAKE_COMMAND} -E rename ${release}.tar.gz ${archive}
     COMMAND ${CMAKE_COMMAND} -DFILES=${CMAKE_CURRENT_BINARY_DIR}/${archive}
-            "-DOPENPGP_KEY=${ZADANIA_OPENPGP_KEY}" "-DGPG=${GPG}"
+            "-DOPENPGP_KEY=${ZADANIA_OPENPGP_KEY}" "-DGPG=${GPG}" -DEPOCH=${ZADANIA_RELEASE_EPOCH}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake
     DEPENDS zadania ${CMAKE_CURRENT_BINARY_DIR}/zadania.1 ${CMAKE_CURRENT_BINARY_DIR}/linux-README.txt
             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/write_checksums.cmake

@@ -32,12 +32,26 @@ add_custom_command(TARGET zadania POST_BUILD
                    VERBATIM)
 if(ZADANIA_AUTHENTICODE)
   find_program(OSSLSIGNCODE osslsigncode REQUIRED)
-  # The signing time is the release's, so that a signed build, too, is the
-  # same file each time; sha256, the digest Windows requires.
+  # A pkcs11: URI separates its attributes with ;, which a CMake list would
+  # split: each is written as $<SEMICOLON>, made ; only in the command.
+  string(REPLACE ";" "$<SEMICOLON>" signing_key "${ZADANIA_SIGNING_KEY}")
+  # sha256, the digest Windows requires.
   set(authenticode_sign ${OSSLSIGNCODE} sign -certs ${ZADANIA_SIGNING_CERTIFICATE}
-                        -key ${ZADANIA_SIGNING_KEY} -h sha256 -n zadania -time ${ZADANIA_RELEASE_EPOCH})
+                        -key ${signing_key} -h sha256 -n zadania)
+  if(ZADANIA_SIGNING_KEY MATCHES "^pkcs11:")
+    list(APPEND authenticode_sign -pkcs11module ${ZADANIA_SIGNING_PKCS11_MODULE})
+  endif()
   if(NOT ZADANIA_SIGNING_KEY_PASSWORD_FILE STREQUAL "")
     list(APPEND authenticode_sign -readpass ${ZADANIA_SIGNING_KEY_PASSWORD_FILE})
+  endif()
+  # A timestamp server's countersignature keeps the signature valid after
+  # the certificate expires. Without one the signing time is the
+  # release's, so that a signed build, too, is the same file each time.
+  if(NOT ZADANIA_SIGNING_TIMESTAMP_URL STREQUAL "")
+    string(REPLACE ";" "$<SEMICOLON>" timestamp_url "${ZADANIA_SIGNING_TIMESTAMP_URL}")
+    list(APPEND authenticode_sign -ts ${timestamp_url})
+  else()
+    list(APPEND authenticode_sign -time ${ZADANIA_RELEASE_EPOCH})
   endif()
   add_custom_command(TARGET zadania POST_BUILD
                      COMMAND ${authenticode_sign} -in $<TARGET_FILE:zadania>

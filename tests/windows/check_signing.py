@@ -5,7 +5,8 @@ and key (openssl) and an OpenPGP key in a keyring of the test's own (gpg).
 A Windows build is made unsigned, then configured again with the keys:
 zadania.exe (also inside the zip) and the Installer package must verify
 (osslsigncode verify, with the certificate as the one trusted), SHA256SUMS
-must verify with its detached signature (gpg --verify) and its files; a
+must verify with its detached signature (gpg --verify) and its files, be
+made at the release's time and be the same file when made again; a
 tampered copy of zadania.exe must fail; and the signed zadania.exe must be
 the unsigned one byte for byte but for what Authenticode adds (the header's
 checksum, the certificate table's entry, the signature after the end).
@@ -23,6 +24,10 @@ import tempfile
 import zipfile
 
 import pefile
+
+
+# The release's time for the test's builds (2026-01-01).
+RELEASE_EPOCH = 1767225600
 
 
 def run(*command, **options):
@@ -59,10 +64,11 @@ def main():
         "-keyout", str(key), "-out", str(certificate), stderr=subprocess.DEVNULL)
     gnupg_home = keys / "gnupg"
     gnupg_home.mkdir(mode=0o700)
-    gpg_environment = dict(os.environ, GNUPGHOME=str(gnupg_home))
-    run(gpg, "--batch", "--passphrase", "", "--quick-generate-key",
-        "zadania throwaway test signer <test@zadania.invalid>", "rsa3072", "sign", "1d",
-        env=gpg_environment, stderr=subprocess.DEVNULL)
+    gpg_environment = dict(os.environ, GNUPGHOME=str(gnupg_home), SOURCE_DATE_EPOCH=str(RELEASE_EPOCH))
+    # The OpenPGP key is older than the release, as a publisher's is.
+    run(gpg, "--batch", "--passphrase", "", f"--faked-system-time={RELEASE_EPOCH - 86400}",
+        "--quick-generate-key", "zadania throwaway test signer <test@zadania.invalid>", "rsa3072",
+        "sign", "never", env=gpg_environment, stderr=subprocess.DEVNULL)
     listing = subprocess.run([gpg, "--batch", "--with-colons", "--list-secret-keys"], env=gpg_environment,
                              capture_output=True, text=True, check=True).stdout
     fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
@@ -116,6 +122,36 @@ def main():
     verified = subprocess.run([gpg, "--batch", "--verify", f"{sums}.asc", str(sums)],
                               env=gpg_environment, capture_output=True, text=True)
     check(verified.returncode == 0, f"gpg --verify SHA256SUMS.asc: {verified.stderr}")
+    made_at = subprocess.run([gpg, "--batch", "--status-fd", "1", "--verify", f"{sums}.asc", str(sums)],
+                             env=gpg_environment, capture_output=True, text=True).stdout
+    times = [line.split()[4] for line in made_at.splitlines() if line.startswith("[GNUPG:] VALIDSIG")]
+    check(times == [str(RELEASE_EPOCH)], f"SHA256SUMS.asc is not made at the release's time "
+                                         f"{RELEASE_EPOCH}, but at {times}")
+    first_signature = pathlib.Path(f"{sums}.asc").read_bytes()
+    run("cpack", cwd=build, env=gpg_environment)
+    check(pathlib.Path(f"{sums}.asc").read_bytes() == first_signature,
+          "SHA256SUMS.asc is another file when made again")
+
+    # A key newer than the release signs at its own time, the earliest gpg takes.
+    run(gpg, "--batch", "--passphrase", "", "--quick-generate-key",
+        "zadania newer test signer <newer@zadania.invalid>", "ed25519", "sign", "1d",
+        env=gpg_environment, stderr=subprocess.DEVNULL)
+    newer = subprocess.run([gpg, "--batch", "--with-colons", "--list-secret-keys", "newer@zadania.invalid"],
+                           env=gpg_environment, capture_output=True, text=True, check=True).stdout
+    newer_key = next(line.split(":") for line in newer.splitlines() if line.startswith("sec:"))
+    listed = work / "listed"
+    listed.mkdir()
+    (listed / "file").write_text("a release's file\n")
+    run("cmake", f"-DFILES={listed / 'file'}", f"-DOPENPGP_KEY={newer_key[4]}", f"-DGPG={gpg}",
+        f"-DEPOCH={RELEASE_EPOCH}", "-P", f"{source_dir}/packaging/write_checksums.cmake",
+        env=gpg_environment, stderr=subprocess.DEVNULL)
+    newer_made_at = subprocess.run([gpg, "--batch", "--status-fd", "1", "--verify",
+                                    str(listed / "SHA256SUMS.asc"), str(listed / "SHA256SUMS")],
+                                   env=gpg_environment, capture_output=True, text=True).stdout
+    newer_times = [line.split()[4] for line in newer_made_at.splitlines()
+                   if line.startswith("[GNUPG:] VALIDSIG")]
+    check(newer_times == [newer_key[5]], f"a key newer than the release (made at {newer_key[5]}) "
+                                         f"signed at {newer_times}")
     downloads = [f"zadania-{version}-win64.zip", msi.name]
     checked = subprocess.run([f"{source_dir}/tests/install/check_checksums.sh", str(build), *downloads])
     check(checked.returncode == 0, "SHA256SUMS does not verify the signed files")
