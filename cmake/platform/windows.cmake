@@ -111,7 +111,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DWIXL=${WIXL} -DMSIBUILD=${MSIBUILD} -DFAKETIME=${FAKETIME}
           -DWXS=${msi_sources}/zadania.wxs "-DFILES=${msi_files}" -DVERSION=${PROJECT_VERSION}
           "-DSUMMARY=${ZADANIA_SUMMARY}" -DEPOCH=${ZADANIA_RELEASE_EPOCH}
-          -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${msi} -P ${msi_sources}/make_msi.cmake
+          -DRELEASE_URL=${ZADANIA_RELEASE_URL} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${msi} -P ${msi_sources}/make_msi.cmake
   ${msi_signing}
   DEPENDS zadania ${msi_files} ${msi_sources}/zadania.wxs ${msi_sources}/make_msi.cmake
   VERBATIM)

@@ -6,7 +6,8 @@
 # the summary's dates take.
 # Run with cmake -P, with -D: WIXL, MSIBUILD, FAKETIME, WXS, FILES (the
 # files to install, ;-separated, with zadania.ico), VERSION, SUMMARY, EPOCH
-# (the release's time, seconds since 1970), OUTPUT.
+# (the release's time, seconds since 1970), OUTPUT; and RELEASE_URL, the
+# release address, when it is set.
 foreach(variable WIXL MSIBUILD FAKETIME WXS FILES VERSION SUMMARY EPOCH OUTPUT)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make_msi.cmake needs -D${variable}=")
@@ -47,6 +48,41 @@ execute_process(COMMAND ${at_release_time} ${WIXL} --arch x64 -D Version=${VERSI
 execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}"
                         -q "UPDATE `Registry` SET `Root`=-1 WHERE `Root`=4"
                 COMMAND_ERROR_IS_FATAL ANY)
+# zadania.exe is a versioned file, as its version resource says: Windows
+# Installer then compares versions to decide whether to replace it, and
+# keeps no hash of it (a hash is for unversioned files). wixl writes no
+# version. The resource's fixed part starts with the signature FEEF04BD;
+# the file version follows the structure's own version, as two
+# little-endian words, major.minor and patch.build.
+file(READ "${stage}/zadania.exe" exe HEX)
+string(FIND "${exe}" "bd04effe" signature)
+math(EXPR odd "${signature} % 2")
+if(signature EQUAL -1 OR odd)
+  message(FATAL_ERROR "make_msi.cmake: zadania.exe has no version resource")
+endif()
+set(words "")
+foreach(offset 16 24)
+  math(EXPR at "${signature} + ${offset}")
+  string(SUBSTRING "${exe}" ${at} 8 dword)
+  foreach(half 4 0)
+    string(SUBSTRING "${dword}" ${half} 4 word)
+    string(SUBSTRING "${word}" 2 2 high)
+    string(SUBSTRING "${word}" 0 2 low)
+    math(EXPR number "0x${high}${low}")
+    list(APPEND words ${number})
+  endforeach()
+endforeach()
+list(JOIN words "." file_version)
+execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}"
+                        -q "UPDATE `File` SET `Version`='${file_version}', `Language`='1033' WHERE `File`='zadania.exe'"
+                        -q "DELETE FROM `MsiFileHash` WHERE `File_`='zadania.exe'"
+                COMMAND_ERROR_IS_FATAL ANY)
+# With the release address, the installed programs' entry links to it.
+if(NOT "${RELEASE_URL}" STREQUAL "")
+  execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}"
+                          -q "INSERT INTO `Property` (`Property`, `Value`) VALUES ('ARPURLINFOABOUT', '${RELEASE_URL}')"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # wixl makes a new package code each time; msibuild sets it, keeping the
 # summary's other fields as wixl wrote them.
 execute_process(COMMAND ${at_release_time} ${MSIBUILD} "${output}" -s "zadania ${VERSION}"
