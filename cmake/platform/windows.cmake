@@ -117,15 +117,18 @@ add_custom_command(
   VERBATIM)
 add_custom_target(msi ALL DEPENDS ${msi})
 
-# With the release address, the winget manifest of the package found there.
+# With the release address, the winget manifests of the package found
+# there, in a folder of their own.
 if(NOT ZADANIA_RELEASE_URL STREQUAL "")
   find_program(MSIINFO msiinfo REQUIRED)
-  set(winget_manifest zadania-${PROJECT_VERSION}-win64.winget.yaml)
+  set(winget_folder ${CMAKE_CURRENT_BINARY_DIR}/zadania-${PROJECT_VERSION}-winget)
+  set(winget_manifest ${winget_folder}/zadania.zadania.yaml ${winget_folder}/zadania.zadania.installer.yaml
+                      ${winget_folder}/zadania.zadania.locale.en-US.yaml)
   add_custom_command(
     OUTPUT ${winget_manifest}
     COMMAND ${CMAKE_COMMAND} -DMSIINFO=${MSIINFO} -DMSI=${CMAKE_CURRENT_BINARY_DIR}/${msi}
             -DRELEASE_URL=${ZADANIA_RELEASE_URL} "-DSUMMARY=${ZADANIA_SUMMARY}"
-            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${winget_manifest}
+            -DOUTPUT=${winget_folder}
             -P ${msi_sources}/make_winget_manifest.cmake
     DEPENDS ${msi} ${msi_sources}/make_winget_manifest.cmake
     VERBATIM)

@@ -1,7 +1,8 @@
-# Writes the winget manifest of the Installer package (one file, of the
-# singleton kind) from the package itself: its version, publisher and
-# codes as its Property table holds them, its SHA-256, and its address
-# under the release address.
+# Writes the winget manifests of the Installer package, in the multi-file
+# form the community repository takes: the version's, the installer's and
+# the default locale's, in OUTPUT (a folder), from the package itself: its
+# version, publisher and codes as its Property table holds them, its
+# SHA-256, and its address under the release address.
 # Run with cmake -P, with -D: MSIINFO, MSI, RELEASE_URL, SUMMARY, OUTPUT.
 foreach(variable MSIINFO MSI RELEASE_URL SUMMARY OUTPUT)
   if(NOT DEFINED ${variable})
@@ -24,16 +25,17 @@ endforeach()
 file(SHA256 ${MSI} hash)
 string(TOUPPER "${hash}" hash)
 get_filename_component(msi_name ${MSI} NAME)
-file(WRITE ${OUTPUT} "# The winget manifest of ${msi_name}, written by its build.
-PackageIdentifier: zadania.zadania
+set(identifier zadania.zadania)
+set(header "# A winget manifest of ${msi_name}, written by its build.
+PackageIdentifier: ${identifier}
 PackageVersion: ${ProductVersion}
-PackageLocale: en-US
-Publisher: ${Manufacturer}
-PackageName: ${ProductName}
-License: MIT
-ShortDescription: ${SUMMARY}
-PackageUrl: ${RELEASE_URL}
-Installers:
+")
+set(footer "ManifestVersion: 1.6.0\n")
+file(REMOVE_RECURSE ${OUTPUT})
+file(WRITE ${OUTPUT}/${identifier}.yaml "${header}DefaultLocale: en-US
+ManifestType: version
+${footer}")
+file(WRITE ${OUTPUT}/${identifier}.installer.yaml "${header}Installers:
   - Architecture: x64
     InstallerType: msi
     Scope: machine
@@ -46,6 +48,13 @@ Installers:
         DisplayVersion: ${ProductVersion}
         ProductCode: '${ProductCode}'
         UpgradeCode: '${UpgradeCode}'
-ManifestType: singleton
-ManifestVersion: 1.6.0
-")
+ManifestType: installer
+${footer}")
+file(WRITE ${OUTPUT}/${identifier}.locale.en-US.yaml "${header}PackageLocale: en-US
+Publisher: ${Manufacturer}
+PackageName: ${ProductName}
+License: MIT
+ShortDescription: ${SUMMARY}
+PackageUrl: ${RELEASE_URL}
+ManifestType: defaultLocale
+${footer}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A clean Windows build with many jobs at once makes the Installer package
-# once, and the winget manifest from it: the manifest's target waits for the
+# once, and the winget manifests from it: the manifests' target waits for the
 # package's, rather than running its own copy of the package's rule beside
 # it (two writers of one file, which once broke CI's build).
 # Arguments: the source directory.
@@ -24,5 +24,5 @@ if [ "$made" != 1 ]; then
     exit 1
 fi
 # shellcheck disable=SC2086 # the package's name, found by its pattern
-ls "$build"/$msi "$build"/zadania-*-win64.winget.yaml >/dev/null
+ls "$build"/$msi "$build"/zadania-*-winget/zadania.zadania.installer.yaml >/dev/null
 echo "a clean parallel build made the Installer package once, and its winget manifest"
