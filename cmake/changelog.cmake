@@ -1,10 +1,11 @@
 # CHANGELOG.md, the project's own changelog, read into the forms the
-# packages carry: a Debian changelog and AppStream's <releases>.
+# packages carry: a Debian changelog, AppStream's <releases> and an RPM
+# %changelog.
 # Each version is a heading "## VERSION" (or "## VERSION (YYYY-MM-DD)"),
 # then its changes, each a line "- ..." continued on lines indented by two
 # spaces. The newest version must be the project's; it is dated with the
 # release's time, an older one with the date its heading gives.
-function(read_changelog debian_result appstream_result)
+function(read_changelog debian_result appstream_result rpm_result)
   set(path ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
   file(READ ${path} text)
@@ -37,6 +38,7 @@ function(read_changelog debian_result appstream_result)
 
   set(debian "")
   set(appstream "")
+  set(rpm "")
   foreach(version IN LISTS versions)
     if(NOT changes_${version})
       message(FATAL_ERROR "CHANGELOG.md: ${version} lists no change")
@@ -44,19 +46,27 @@ function(read_changelog debian_result appstream_result)
     if(version STREQUAL newest)
       set(debian_date "${ZADANIA_RELEASE_CHANGELOG_DATE}")
       set(date "${ZADANIA_RELEASE_DATE}")
+      string(TIMESTAMP rpm_date "%a %b %d %Y" UTC)
     elseif(date_${version})
       set(date "${date_${version}}")
       execute_process(COMMAND date -u -R -d "${date} 12:00:00" OUTPUT_VARIABLE debian_date
                       OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${date} 12:00:00" "+%a %b %d %Y"
+                      OUTPUT_VARIABLE rpm_date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     else()
       message(FATAL_ERROR "CHANGELOG.md: ${version}, an older release, has no date: \"## ${version} (YYYY-MM-DD)\"")
     endif()
     string(APPEND debian "zadania (${version}) unstable; urgency=medium\n\n")
+    string(APPEND rpm "* ${rpm_date} zadania developers <developers@zadania.invalid> - ${version}-1\n")
     string(APPEND appstream "    <release version=\"${version}\" date=\"${date}\">\n"
                             "      <description>\n        <ul>\n")
     foreach(change IN LISTS changes_${version})
       string(REPLACE "\n" "\n    " debian_change "${change}")
       string(APPEND debian "  * ${debian_change}\n")
+      # rpmbuild expands macros in %changelog too: % is written %%.
+      string(REPLACE "%" "%%" rpm_change "${change}")
+      string(REPLACE "\n" "\n  " rpm_change "${rpm_change}")
+      string(APPEND rpm "- ${rpm_change}\n")
       string(REPLACE "&" "&amp;" xml_change "${change}")
       string(REPLACE "<" "&lt;" xml_change "${xml_change}")
       string(REPLACE ">" "&gt;" xml_change "${xml_change}")
@@ -65,8 +75,11 @@ function(read_changelog debian_result appstream_result)
     endforeach()
     string(APPEND debian "\n -- zadania developers <developers@zadania.invalid>  ${debian_date}\n\n")
     string(APPEND appstream "        </ul>\n      </description>\n    </release>\n")
+    string(APPEND rpm "\n")
   endforeach()
   string(STRIP "${debian}" debian)
   set(${debian_result} "${debian}\n" PARENT_SCOPE)
   set(${appstream_result} "${appstream}" PARENT_SCOPE)
+  string(STRIP "${rpm}" rpm)
+  set(${rpm_result} "${rpm}" PARENT_SCOPE)
 endfunction()

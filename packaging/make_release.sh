@@ -30,7 +30,8 @@ for workflow in deb linux linux-arm64 linux-armhf deb-arm64 deb-armhf windows we
     # The web build must use Debian's prebuilt Emscripten cache.
     env -u EM_CACHE cmake --workflow --preset "$workflow" >/dev/null
 done
-packaging/make_source_release.sh "$source_dir" "$out/zadania-$version.tar.gz" "$version" >/dev/null
+packaging/make_source_release.sh "$source_dir" "$out/zadania-$version.tar.gz" "$version" \
+    build-linux/packaging/zadania.spec >/dev/null
 
 downloads=(
     "build-deb/zadania_${version}_amd64.deb"

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Makes the source release, zadania-VERSION.tar.gz: the files git tracks
-# and nothing else, under zadania-VERSION/, each with the commit's time,
+# and, at the top, zadania.spec, the RPM recipe with the version filled in
+# (so that rpmbuild -ta builds from the tarball alone), under
+# zadania-VERSION/, each with the commit's time,
 # owner root and modes 644 or 755, compressed without a name or a time, so
 # that one commit gives the same file wherever it is made. A release is of
 # a commit: changes not committed are refused, unless "working-tree" is
 # given (the tests build what is being worked on; the file then carries
 # the time it was made).
-# Arguments: the source directory, the file to write, the version,
-# [working-tree].
+# Arguments: the source directory, the file to write, the version, the
+# RPM recipe (a build's packaging/zadania.spec), [working-tree].
 set -euo pipefail
 source_dir=$1
 output=$2
 version=$3
-mode=${4:-release}
+spec=$4
+mode=${5:-release}
 if ! refusal=$(git -C "$source_dir" rev-parse --show-toplevel 2>&1 >/dev/null); then
     # A checkout of another owner: git does not run its settings (filters,
     # hooks) for this user, and nor does this script.
@@ -25,6 +28,8 @@ if ! refusal=$(git -C "$source_dir" rev-parse --show-toplevel 2>&1 >/dev/null); 
     fi
     exit 1
 fi
+[ "$(basename "$spec")" = zadania.spec ] && [ -f "$spec" ] ||
+    { echo "The RPM recipe is a build's packaging/zadania.spec, and $spec is none." >&2; exit 1; }
 commit=HEAD
 if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
     if [ "$mode" != working-tree ]; then
@@ -33,7 +38,8 @@ if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; the
     fi
     commit=$(git -C "$source_dir" stash create)  # a commit of the working tree, changing nothing
 fi
-git -C "$source_dir" -c tar.umask=022 archive --format=tar --prefix="zadania-$version/" "$commit" |
+git -C "$source_dir" -c tar.umask=022 archive --format=tar --prefix="zadania-$version/" \
+    --add-file="$(cd "$(dirname "$spec")" && pwd)/zadania.spec" "$commit" |
     gzip -9n > "$output.partial"
 mv "$output.partial" "$output"
 echo "$output"

@@ -66,7 +66,7 @@ configure_file(${CMAKE_CURRENT_BINARY_DIR}/zadania.1.in zadania.1 @ONLY)
 # The changelog of the Debian package and the releases of the AppStream
 # metadata, both made from CHANGELOG.md.
 include(cmake/changelog.cmake)
-read_changelog(debian_changelog ZADANIA_APPSTREAM_RELEASES)
+read_changelog(debian_changelog ZADANIA_APPSTREAM_RELEASES ZADANIA_RPM_CHANGELOG)
 write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/changelog "${debian_changelog}")
 
 # The licence's place, chosen by whoever builds: the documentation folder
@@ -158,7 +158,7 @@ else()
   set(ZADANIA_PKGBUILD_URL "url='${ZADANIA_RELEASE_URL}'\n")
   set(ZADANIA_PKGBUILD_SOURCE "${ZADANIA_RELEASE_URL}/zadania-$pkgver.tar.gz")
 endif()
-configure_file(packaging/fedora/zadania.rpm-recipe.in packaging/zadania.rpm-recipe @ONLY)
+configure_file(packaging/fedora/zadania.spec.in packaging/zadania.spec @ONLY)
 configure_file(packaging/arch/PKGBUILD.in packaging/PKGBUILD @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ZADANIA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -40,7 +40,7 @@ cmp -s "$work/build-theirs/$archive" "$work/build-mine/$archive" ||
 
 # The source release runs git in the checkout: refused, with the reason.
 if output=$("$source_dir/packaging/make_source_release.sh" "$work/theirs" "$work/source.tar.gz" \
-                "$version" 2>&1); then
+                "$version" "$work/build-theirs/packaging/zadania.spec" 2>&1); then
     fail "the source release was made from another user's checkout"
 elif [[ $output != *"belongs to another user"* ]]; then
     fail "the source release of another user's checkout says: $output"

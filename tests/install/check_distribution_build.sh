@@ -7,12 +7,14 @@
 # With a third argument, a Debian architecture, it cross-builds the package
 # for it (dpkg-buildpackage -a, as a cross-building buildd does, with the
 # target's libgtest-dev installed) and asks the program under qemu.
-# Arguments: the source directory, the version, the build's package
-# description (its summary line, then the long text), [the host architecture].
+# Arguments: the source directory, the version, the build directory (its
+# package-description.txt: the summary line, then the long text; its
+# packaging/zadania.spec for the source release), [the host architecture].
 set -euo pipefail
 source_dir=$1
 version=$2
-description_file=$3
+build_dir=$3
+description_file=$build_dir/package-description.txt
 host_arch=${4:-$(dpkg --print-architecture)}
 summary=$(head -n 1 "$description_file")
 long_description=$(tail -n +2 "$description_file" | sed 's/^/ /')
@@ -30,7 +32,7 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 tree=$work/zadania-$version
 if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
     "$source_dir/packaging/make_source_release.sh" "$source_dir" "$work/zadania_$version.orig.tar.gz" \
-        "$version" working-tree >/dev/null
+        "$version" "$build_dir/packaging/zadania.spec" working-tree >/dev/null
     tar -C "$work" -xzf "$work/zadania_$version.orig.tar.gz"
 else
     mkdir "$tree"
@@ -78,7 +80,7 @@ log=$work/build.log
 export DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 echo "DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS" > "$log"
 if ! (cd "$tree" && dpkg-buildpackage -us -uc "${build_options[@]}") >> "$log" 2>&1; then
-    tail -n 60 "$log"
+    "$(dirname "$0")/show_build_failure.sh" "$log"
     echo "dpkg-buildpackage failed" >&2
     exit 1
 fi

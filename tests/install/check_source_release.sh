@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The source release as a packager takes it: in a clone of the last commit,
 # the source_release target makes exactly one zadania-VERSION.tar.gz,
-# holding every tracked file and nothing else under zadania-VERSION/, owned
+# holding every tracked file and the build's RPM recipe as zadania.spec at
+# its top, and nothing else, under zadania-VERSION/, owned
 # by root, with the commit's time; made again in another clone, a second
 # later, under another time zone and umask, it is the same file; a change
 # not committed is refused. (The distribution build builds its package, and
@@ -39,8 +40,10 @@ archive=$first/$name.tar.gz
 cmp -s "$archive" "$second/$name.tar.gz" || fail "two clones made different releases"
 
 listed=$(tar -tzf "$archive" | grep -v '/$' | sort)
-tracked=$(git -C "$work/one" ls-files | sed "s|^|$name/|" | sort)
-[ "$listed" = "$tracked" ] || fail "the release does not hold exactly the tracked files:"$'\n'"$(diff <(echo "$tracked") <(echo "$listed") | head -n 20)"
+tracked=$( (git -C "$work/one" ls-files && echo zadania.spec) | sed "s|^|$name/|" | sort)
+[ "$listed" = "$tracked" ] || fail "the release does not hold exactly the tracked files and zadania.spec:"$'\n'"$(diff <(echo "$tracked") <(echo "$listed") | head -n 20)"
+tar -xzOf "$archive" "$name/zadania.spec" | cmp -s - "$first/packaging/zadania.spec" ||
+    fail "the release's zadania.spec is not the build's packaging/zadania.spec"
 commit_time=$(git -C "$work/one" log -1 --format=%ct)
 others=$(tar --numeric-owner --full-time -tvzf "$archive" | awk -v time="$(date -u -d @"$commit_time" '+%F %T')" \
     '$2 != "0/0" || ($4 " " $5) != time || ($1 !~ /^-rw-r--r--$/ && $1 !~ /^-rwxr-xr-x$/ && $1 !~ /^drwxr-xr-x$/)')
