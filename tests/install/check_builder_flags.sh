@@ -27,7 +27,7 @@ print(next(c["command"] for c in json.load(open(sys.argv[1])) if c["file"].endsw
         "$1/compile_commands.json"
 }
 compile=$(compile_command "$build")
-words=($compile)
+read -ra words <<< "$compile"
 position() {
     local i
     for i in "${!words[@]}"; do

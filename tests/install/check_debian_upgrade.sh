@@ -7,6 +7,7 @@
 # Arguments: the build directory of this version's package, the source
 # directory, a folder to work in. Needs root (skipped, 77, otherwise).
 set -euo pipefail
+# shellcheck source=tests/install/task_8.sh
 . "$(dirname "$0")/task_8.sh"
 build=$1
 source_dir=$2

@@ -9,6 +9,7 @@
 # its programs (qemu-user), by which the unpacked program answers the whole
 # dialogue table and takes its keys.
 set -euo pipefail
+# shellcheck source=tests/install/task_8.sh
 . "$(dirname "$0")/task_8.sh"
 build=$1
 source_dir=$2

@@ -8,6 +8,7 @@
 # (qemu-user with the target's C library), by which the unpacked program
 # answers the whole dialogue table and takes its keys.
 set -euo pipefail
+# shellcheck source=tests/install/task_8.sh
 . "$(dirname "$0")/task_8.sh"
 build=$1
 version=$2

@@ -12,6 +12,7 @@
 # Arguments: linux|windows, the source directory, the folder to keep the
 # roots in.
 set -euo pipefail
+# shellcheck source=tests/install/task_8.sh
 . "$(dirname "$0")/task_8.sh"
 kind=$1
 source_dir=$2

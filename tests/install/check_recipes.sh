@@ -17,6 +17,7 @@
 # Arguments: fedora|arch, the source directory, the version, the build
 # directory (which holds the recipes with the version filled in).
 set -euo pipefail
+# shellcheck source=tests/install/task_8.sh
 . "$(dirname "$0")/task_8.sh"
 kind=$1
 source_dir=$2

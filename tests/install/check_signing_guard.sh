@@ -29,7 +29,7 @@ status=0
 
 configure() {
     rm -rf "$work/build"
-    cmake -S "$tree" -B "$work/build" -DBUILD_TESTING=OFF "$@" 2>&1 >/dev/null
+    { cmake -S "$tree" -B "$work/build" -DBUILD_TESTING=OFF "$@" >/dev/null; } 2>&1
 }
 
 # Each case: what the build must say, then its settings.

@@ -8,7 +8,7 @@ set -euo pipefail
 source_dir=$1
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
-msi=zadania-*-win64.msi
+msi="zadania-*-win64.msi"
 if ! output=$(cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
                   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
                   -DZADANIA_RELEASE_URL=https://downloads.zadania.invalid/releases 2>&1 &&
