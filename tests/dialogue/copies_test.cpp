@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -39,31 +40,41 @@ int number_at(const std::string& line, std::size_t at, const std::string& after)
     return end > at && end - at <= 2 && followed ? std::stoi(line.substr(at, end - at)) : -1;
 }
 
-// The numbers of a document's task list: the lines from the one that starts
-// the section to the next heading, as `entry` reads them (-1: no entry).
-std::set<int> numbers_listed(const std::string& path, const std::string& section,
-                             bool (*is_next_heading)(const std::vector<std::string>&, std::size_t),
-                             int (*entry)(const std::string&)) {
+// A document's task list: the line of the one that starts the section (0:
+// none), and each entry's number with its line, from there to the next
+// heading, as `entry` reads them (-1: no entry).
+struct Listed {
+    std::size_t section_line = 0;
+    std::map<int, std::size_t> entries;
+};
+
+Listed numbers_listed(const std::string& path, const std::string& section,
+                      bool (*is_next_heading)(const std::vector<std::string>&, std::size_t),
+                      int (*entry)(const std::string&)) {
     const std::vector<std::string> lines = file_lines(path);
-    std::set<int> numbers;
+    Listed listed;
     std::size_t i = 0;
     while (i < lines.size() && lines[i] != section) {
         ++i;
     }
+    if (i == lines.size()) {
+        return listed;
+    }
+    listed.section_line = i + 1;
     for (++i; i < lines.size() && !is_next_heading(lines, i); ++i) {
         const int number = entry(lines[i]);
         if (number >= 0) {
-            numbers.insert(number);
+            listed.entries.emplace(number, i + 1);
         }
     }
-    return numbers;
+    return listed;
 }
 
 struct Document {
     const char* name;
     const char* path;
     const char* section;
-    std::set<int> (*listed)();
+    Listed (*listed)();
 };
 
 void PrintTo(const Document& document, std::ostream* report) {
@@ -79,11 +90,24 @@ std::string source_of(const std::string& path) {
 }
 
 TEST_P(task_list, names_the_catalogues_tasks) {
-    const std::set<int> listed = GetParam().listed();
-    EXPECT_EQ(listed, catalogue_numbers())
-        << source_of(GetParam().path) << ", section \"" << GetParam().section << "\": add task(s) "
-        << shown(beyond(catalogue_numbers(), listed)) << ", remove "
-        << shown(beyond(listed, catalogue_numbers()));
+    const Document& document = GetParam();
+    const Listed listed = document.listed();
+    ASSERT_NE(listed.section_line, 0u)
+        << source_of(document.path) << ": no section \"" << document.section << "\"";
+    for (const int number : catalogue_numbers()) {
+        // Where the entry goes: after the one of the task before it.
+        const auto next = listed.entries.lower_bound(number);
+        const std::size_t here =
+            next == listed.entries.begin() ? listed.section_line + 1 : std::prev(next)->second + 1;
+        EXPECT_EQ(listed.entries.count(number), 1u)
+            << place(document.path, here) << ": the section \"" << document.section
+            << "\" has no entry of task " << number << ", which the catalogue lists: add it here";
+    }
+    for (const auto& [number, line] : listed.entries) {
+        EXPECT_NE(frontend::task_numbered(number), nullptr)
+            << place(document.path, line) << ": task " << number
+            << " is no task of the catalogue (frontend/catalogue.h): remove it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The user's guide as a download carries it: plain ASCII text for the
 person who runs the program, with no Markdown and no build command, that
-says how to start it on that platform and holds the task table, how to type
-answers, the key at the end, the exit status and the licence.
+says how to start it on that platform, how to type answers, the key at the
+end, the exit status and the licence. (Its task table is the guide's
+source, doc/guide/tasks.txt, checked against the catalogue once, by the
+dialogue tests' task_list.)
 
 Arguments: the guide, its platform (windows, linux, installed or web), the
 version, and for the linux guide the processor its download's name carries
 (x86_64 unless given). Its examples are run against the program by the
 documents tests."""
-import os
 import re
 import sys
 
@@ -38,13 +39,6 @@ FOR_EVERYONE = ["any key", "full stop", "MIT licence", "a negative number"]
 SHELL_REDIRECTION = r"^\s*(\d*[<>]|&>|\|)"
 MARKDOWN = [r"```", r"`", r"^#", r"\]\(", r"\*\*", r"^\s*[-*] \S"]
 BUILDING = [r"\bcmake\b", r"\bctest\b", r"\bmake\b", r"\bg\+\+", r"apt-get", r"\bbuild/"]
-
-
-def catalogue_numbers():
-    """The task numbers of the program's catalogue, read from its source."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "..", "frontend", "catalogue.h"), encoding="ascii") as source:
-        return {int(n) for n in re.findall(r"^\s*Task\{(\d+),", source.read(), re.MULTILINE)}
 
 
 def main():
@@ -85,11 +79,6 @@ def main():
         failures.append(f"the examples start with {starts}, not {EXAMPLE_START[platform]!r}")
     if "@" in text:
         failures.append("a placeholder left in the text")
-    table = {int(n) for n in re.findall(r"^ +(\d{1,2})  \S", text, re.MULTILINE)}
-    tasks = catalogue_numbers()
-    if table != tasks:
-        failures.append(f"the task table lists {sorted(table)}, the catalogue"
-                        f" (frontend/catalogue.h) {sorted(tasks)}: see doc/guide/tasks.txt")
     for failure in failures:
         print(f"{path}: {failure}", file=sys.stderr)
     if not failures:
