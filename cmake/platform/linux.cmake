@@ -102,8 +102,8 @@ add_custom_command(OUTPUT changelog.gz
                    VERBATIM)
 add_custom_target(compressed_documents ALL DEPENDS changelog.gz)
 # The manual page and the guide, written for the prefix the install puts
-# them under. The guide stays under 4 KB, above which Debian's policy wants
-# documents compressed (the package check holds it to that).
+# them under. In the Debian package a guide over 4 KB is compressed, as
+# Debian's policy wants (the package check holds it to that).
 configure_file(cmake/install_documents.cmake.in install_documents.cmake @ONLY)
 install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_documents.cmake)
 if(ZADANIA_DEBIAN_PACKAGE)
