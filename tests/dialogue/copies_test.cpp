@@ -16,6 +16,7 @@
 #include "dialogue_table.h"
 #include "frontend/catalogue.h"
 #include "in_process.h"
+#include "manual_page.h"
 #include "task_numbers.h"
 #include "transcript.h"
 
@@ -271,175 +272,13 @@ TEST(task_count, is_the_newest_changes) {
     }
 }
 
-// The manual page's quotes of the program's texts. Each quoted text, from
-// \(dq to \(dq, is literal where it is set in roman or bold and stands for
-// a value where it is in italics; \(rsn is a newline.
-struct Quote {
-    std::vector<std::string> pieces;  // literal texts, a value between each two
-    std::size_t line;                 // where it stands in the manual page
-    std::string shown;                // as the page writes it, for messages
-};
-
-struct Entry {
-    int task = 0;
-    std::size_t line = 0;  // of ".B NUMBER"
-    std::vector<Quote> quotes;
-};
-
-// The text of a line of the page as (character, italic) pairs, with a
-// quotation mark as '\x01'.
-std::vector<std::pair<char, bool>> rendered(const std::string& line) {
-    std::vector<std::string> arguments;
-    std::string fonts = "R";  // the font of each argument, repeated
-    std::string text = line;
-    if (starts_with(line, ".")) {
-        const std::size_t space = line.find(' ');
-        const std::string macro = line.substr(1, space == std::string::npos ? 0 : space - 1);
-        fonts = macro.size() == 1 ? macro : macro == "" ? "R" : macro;
-        text = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-        } else if (text[i] == '"') {
-            const std::size_t end = text.find('"', i + 1);
-            arguments.push_back(text.substr(i + 1, end - i - 1));
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            const std::size_t end = std::min(text.find(' ', i), text.size());
-            arguments.push_back(text.substr(i, end - i));
-            i = end;
-        }
-    }
-    if (fonts == "R" && !starts_with(line, ".")) {
-        arguments = {line};
-    }
-    std::vector<std::pair<char, bool>> characters;
-    for (std::size_t a = 0; a < arguments.size(); ++a) {
-        const bool italic = fonts[a % fonts.size()] == 'I';
-        const std::string& argument = arguments[a];
-        for (std::size_t i = 0; i < argument.size(); ++i) {
-            if (argument.compare(i, 4, "\\(dq") == 0) {
-                characters.emplace_back('\x01', false);
-                i += 3;
-            } else if (argument.compare(i, 5, "\\(rsn") == 0) {
-                characters.emplace_back('\n', italic);
-                i += 4;
-            } else if (argument.compare(i, 2, "\\-") == 0 || argument.compare(i, 2, "\\e") == 0) {
-                characters.emplace_back(argument[i + 1] == '-' ? '-' : '\\', italic);
-                ++i;
-            } else if (argument.compare(i, 2, "\\&") == 0 || argument.compare(i, 2, "\\c") == 0) {
-                ++i;
-            } else {
-                characters.emplace_back(argument[i], italic);
-            }
-        }
-        if (fonts.size() == 1 && a + 1 < arguments.size()) {
-            characters.emplace_back(' ', italic);  // .B and .I join their words with spaces
-        }
-    }
-    return characters;
-}
-
-// The entries of the TASKS section, each with its quotes.
-std::vector<Entry> manual_page_entries() {
-    const std::vector<std::string> lines = file_lines(MANUAL_PAGE_PATH);
-    std::vector<Entry> entries;
-    bool in_tasks = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (starts_with(line, ".SH ")) {
-            in_tasks = line == ".SH TASKS";
-            continue;
-        }
-        if (!in_tasks) {
-            continue;
-        }
-        if (starts_with(line, ".B ") && i > 0 && lines[i - 1] == ".TP") {
-            entries.push_back({number_at(line, 3, ""), i + 1, {}});
-            continue;
-        }
-        if (entries.empty()) {
-            continue;
-        }
-        Quote* open = nullptr;
-        bool value = false;
-        for (const auto& [c, italic] : rendered(line)) {
-            if (c == '\x01') {
-                if (open == nullptr) {
-                    entries.back().quotes.push_back({{""}, i + 1, line});
-                    open = &entries.back().quotes.back();
-                } else {
-                    open = nullptr;
-                }
-                value = false;
-            } else if (open != nullptr && italic) {
-                if (!value) {
-                    open->pieces.push_back("");
-                }
-                value = true;
-            } else if (open != nullptr) {
-                open->pieces.back() += c;
-                value = false;
-            }
-        }
-    }
-    return entries;
-}
-
-// The length of a value as the program writes it ("%g": -12.5, 1e+06,
-// inf, -nan) at `at`, or 0.
-std::size_t value_at(const std::string& text, std::size_t at) {
-    std::size_t i = at + (at < text.size() && text[at] == '-' ? 1 : 0);
-    for (const char* word : {"inf", "nan"}) {
-        if (text.compare(i, 3, word) == 0) {
-            return i + 3 - at;
-        }
-    }
-    const std::size_t digits = i;
-    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 ||
-                               (text[i] == '.' && i > digits))) {
-        ++i;
-    }
-    if (i == digits) {
-        return 0;
-    }
-    if (text.compare(i, 2, "e+") == 0 || text.compare(i, 2, "e-") == 0) {
-        i += 2;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
-            ++i;
-        }
-    }
-    return i - at;
-}
-
-// The length of the quote's text at `at` (its values as the program writes
-// values), or 0.
-std::size_t quote_at(const Quote& quote, const std::string& text, std::size_t at) {
-    std::size_t i = at;
-    for (std::size_t p = 0; p < quote.pieces.size(); ++p) {
-        if (p > 0) {
-            const std::size_t value = value_at(text, i);
-            if (value == 0) {
-                return 0;
-            }
-            i += value;
-        }
-        if (text.compare(i, quote.pieces[p].size(), quote.pieces[p]) != 0) {
-            return 0;
-        }
-        i += quote.pieces[p].size();
-    }
-    return i - at;
-}
-
 // Every text a task writes stands quoted in its entry of the manual page,
 // and every quote of the entry is something the task writes: the answer of
 // each run, after the task prompt, is the entry's quotes and the values
 // between them. The runs are the program's own (in-process), for what each
 // dialogue of the table types.
 TEST(manual_page, quotes_what_each_task_writes) {
-    const std::vector<Entry> entries = manual_page_entries();
+    const std::vector<ManualPageEntry> entries = manual_page_entries(MANUAL_PAGE_PATH);
     std::map<int, std::vector<std::string>> answers;  // of each task, after the task prompt
     for (const Dialogue& dialogue : load_whole_table()) {
         const long number = std::strtol(dialogue.typed.c_str(), nullptr, 10);
@@ -449,7 +288,7 @@ TEST(manual_page, quotes_what_each_task_writes) {
             answers[static_cast<int>(number)].push_back(written.substr(prompt.size()));
         }
     }
-    for (const Entry& entry : entries) {
+    for (const ManualPageEntry& entry : entries) {
         const std::string at =
             place(MANUAL_PAGE_PATH, entry.line) + ": task " + std::to_string(entry.task);
         std::vector<bool> written(entry.quotes.size(), false);

@@ -1,13 +1,10 @@
 #include "terminal_run.h"
 
 #include <fcntl.h>
-#include <linux/landlock.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 
 #include "child_process.h"
 #include "scratch.h"
+#include "terminal_child.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -46,167 +44,6 @@ bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
-
-namespace {
-
-// True when the process has ended and only waits to be reaped.
-bool is_zombie(pid_t process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const std::size_t name_end = text.rfind(')');
-    return name_end != std::string::npos && text.compare(name_end + 2, 1, "Z") == 0;
-}
-
-// On the child's side of the run (the shell, or the process that becomes
-// the program) a failed step cannot fail the test itself: it is written to
-// the problems pipe, which the test reads and reports, and the child ends.
-int child_problems = -1;
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        const std::string text = std::string(what) + ": " + std::strerror(errno) + "\n";
-        if (write(child_problems, text.data(), text.size()) < 0) {
-            _exit(125);
-        }
-        _exit(126);
-    }
-}
-
-void require_all_written(ssize_t written, std::size_t size, const char* what) {
-    require(written == static_cast<ssize_t>(size), what);
-}
-
-// A Landlock ruleset that handles writing to files and allows it nowhere:
-// from then on no file can be opened for writing.
-int no_writing_ruleset() {
-    landlock_ruleset_attr rules{};
-    rules.handled_access_fs = LANDLOCK_ACCESS_FS_WRITE_FILE;
-    return static_cast<int>(syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0));
-}
-
-void forbid_opening_files_for_writing() {
-    const int ruleset = no_writing_ruleset();
-    require(ruleset >= 0, "landlock_create_ruleset");
-    require(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0, "PR_SET_NO_NEW_PRIVS");
-    require(syscall(SYS_landlock_restrict_self, ruleset, 0) == 0, "landlock_restrict_self");
-    close(ruleset);
-}
-
-// Ends as a child with this wait status ended.
-[[noreturn]] void end_as(int status) {
-    if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        raise(WTERMSIG(status));
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-}
-
-// A job-control shell, as bash is at a prompt: the program runs as a job in
-// a process group of its own. The shell reports the job's process id and
-// every stop (the signal number) on `report`; after a stop it takes the
-// terminal back and waits for one command byte: 'f' puts the job in the
-// foreground and continues it, as `fg` does.
-[[noreturn]] void act_as_shell(const std::vector<std::string>& job_command, Start::Job kind,
-                               int report, int commands) {
-    signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from any group
-    const int terminal = STDERR_FILENO;
-    const bool own_group = kind != Start::Job::asynchronous_without_job_control;
-    const bool foreground = kind == Start::Job::foreground;
-    int orphan_report[2] = {-1, -1};
-    if (kind == Start::Job::orphaned_background) {
-        require(pipe(orphan_report) == 0, "the shell's pipe for the orphan");
-    }
-    const pid_t job = fork();
-    require(job >= 0, "the shell's fork");
-    if (job == 0) {
-        if (kind == Start::Job::orphaned_background) {
-            // The job's first process starts the program and ends at once.
-            const pid_t program = fork();
-            require(program >= 0, "the orphan's fork");
-            if (program != 0) {
-                require_all_written(write(orphan_report[1], &program, sizeof program),
-                                    sizeof program, "the orphan's report");
-                _exit(0);
-            }
-        }
-        if (own_group) {
-            setpgid(0, 0);
-        }
-        if (foreground) {
-            tcsetpgrp(terminal, getpid());
-        }
-        const bool ignoring = kind == Start::Job::background_ignoring_tty_signals;
-        signal(SIGTTIN, ignoring ? SIG_IGN : SIG_DFL);
-        signal(SIGTTOU, ignoring ? SIG_IGN : SIG_DFL);
-        if (!own_group) {
-            signal(SIGINT, SIG_IGN);
-            signal(SIGQUIT, SIG_IGN);
-        }
-        close(report);
-        close(commands);
-        exec_command(job_command);
-    }
-    if (own_group) {
-        setpgid(job, job);
-    }
-    if (foreground) {
-        tcsetpgrp(terminal, job);
-    }
-    if (kind == Start::Job::orphaned_background) {
-        // Nobody waits for the program: the shell reports it and then only
-        // watches until it has gone.
-        pid_t program = -1;
-        require_all_written(read(orphan_report[0], &program, sizeof program), sizeof program,
-                            "the orphan's report, read");
-        require_all_written(write(report, &program, sizeof program), sizeof program,
-                            "the report of the orphan");
-        waitpid(job, nullptr, 0);
-        while (kill(program, 0) == 0 && !is_zombie(program)) {
-            usleep(2000);
-        }
-        _exit(0);
-    }
-    require_all_written(write(report, &job, sizeof job), sizeof job, "the report of the job");
-    for (;;) {
-        int status = 0;
-        const pid_t changed = waitpid(job, &status, WUNTRACED | WNOHANG);
-        require(changed >= 0, "the shell's waitpid");
-        if (changed == 0) {
-            // The job runs. 't' takes the terminal back from it without
-            // stopping it, as a shell that puts another job in front does.
-            pollfd command{commands, POLLIN, 0};
-            char taken = 0;
-            if (poll(&command, 1, 2) > 0) {
-                if (read(commands, &taken, 1) != 1) {
-                    kill(-job, SIGKILL);
-                    _exit(126);
-                }
-                if (taken == 't') {
-                    tcsetpgrp(terminal, getpgrp());
-                }
-            }
-            continue;
-        }
-        if (!WIFSTOPPED(status)) {
-            end_as(status);
-        }
-        tcsetpgrp(terminal, getpgrp());
-        const int stopped_by = WSTOPSIG(status);
-        require_all_written(write(report, &stopped_by, sizeof stopped_by), sizeof stopped_by,
-                            "the report of a stop");
-        char command = 0;
-        if (read(commands, &command, 1) != 1) {
-            kill(-job, SIGKILL);
-            _exit(126);
-        }
-        if (command == 'f') {
-            tcsetpgrp(terminal, job);
-        }
-        kill(-job, SIGCONT);
-    }
-}
-
-}  // namespace
 
 // The pipes between the test and the child on the terminal.
 struct TerminalRun::Pipes {
@@ -252,7 +89,7 @@ TerminalRun::TerminalRun(const Start& start) {
 // On the terminal: the standard streams and signals as the start asks, then,
 // once the test says go, the program itself or a shell that starts it.
 void TerminalRun::become_child(const Start& start, Pipes& pipes) {
-    child_problems = pipes.problems[1];
+    report_problems_to(pipes.problems[1]);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file
     signal(SIGPIPE, SIG_DFL);
@@ -515,110 +352,4 @@ std::string TerminalRun::left_for_the_shell() {
     const ssize_t count = read(slave_, bytes, sizeof bytes);
     tcsetattr(slave_, TCSANOW, &before_);
     return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
-}
-
-Start with_fault(Start start, const std::string& fault) {
-    for (const std::string& setting : fault_environment(fault)) {
-        start.environment.push_back(setting);
-    }
-    return start;
-}
-
-std::string no_sandbox() {
-    const int ruleset = no_writing_ruleset();
-    if (ruleset < 0) {
-        return std::string("Landlock: ") + std::strerror(errno);
-    }
-    close(ruleset);
-    return "";
-}
-
-std::string no_fault_injection() {
-    return runs_under_a_launcher() ? "the program runs under a launcher (qemu, valgrind)" : "";
-}
-
-Start piped(const std::string& typed) {
-    Start start;
-    start.typed = typed;
-    return start;
-}
-
-Start with_input_closed() {
-    Start start;
-    start.input = Start::Input::closed;
-    return start;
-}
-
-std::string end_described(int status) {
-    if (WIFEXITED(status)) {
-        return "it exited with status " + std::to_string(WEXITSTATUS(status));
-    }
-    if (WIFSIGNALED(status)) {
-        return "it was ended by SIG" + name_of(WTERMSIG(status)) +
-               (WCOREDUMP(status) ? ", with a core dump" : "");
-    }
-    return "its status was " + std::to_string(status);
-}
-
-testing::AssertionResult exited_with(int exit_status, int status) {
-    if (WIFEXITED(status) && WEXITSTATUS(status) == exit_status) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure()
-           << "expected an exit with status " << exit_status << "; " << end_described(status);
-}
-
-testing::AssertionResult exited_cleanly(int status) {
-    return exited_with(0, status);
-}
-
-testing::AssertionResult ended_by(int signal_number, int status) {
-    if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure()
-           << "expected an end by SIG" << name_of(signal_number) << "; " << end_described(status);
-}
-
-testing::AssertionResult waits_until_a_key(TerminalRun& run, std::chrono::milliseconds pause) {
-    std::this_thread::sleep_for(pause);
-    if (!run.still_running()) {
-        return testing::AssertionFailure()
-               << "the wait ended without a key after less than " << pause.count()
-               << " ms: " << end_described(run.wait_for_end());
-    }
-    run.type("k");
-    const int status = run.wait_for_end();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return testing::AssertionFailure() << "after the key " << end_described(status);
-    }
-    if (!same_settings(run.settings(), run.settings_before())) {
-        return testing::AssertionFailure() << "the terminal's settings were not put back";
-    }
-    return testing::AssertionSuccess();
-}
-
-testing::AssertionResult ends_without_a_wait(TerminalRun& run) {
-    if (run.settings_change_before_the_end(2s)) {
-        run.wait_for_end();
-        return testing::AssertionFailure() << "the terminal's settings changed during the run";
-    }
-    const int status = run.wait_for_end(100ms);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return testing::AssertionFailure()
-               << "expected a clean end at once; " << end_described(status);
-    }
-    if (!same_settings(run.settings(), run.settings_before())) {
-        return testing::AssertionFailure() << "the terminal's settings are not as before";
-    }
-    return testing::AssertionSuccess();
-}
-
-std::string name_of(int signal_number) {
-    const char* name = sigabbrev_np(signal_number);
-    return name != nullptr ? name : "RT" + std::to_string(signal_number);
-}
-
-std::string signal_name(const testing::TestParamInfo<int>& param_info) {
-    return name_of(param_info.param);
 }
