@@ -48,7 +48,7 @@ export default [
     rules: { 'no-unused-vars': ['error', { args: 'none' }] },
   },
   {
-    files: ['*.mjs', 'web/*.mjs', 'tests/web/*.mjs', 'bench/web/*.mjs'],
+    files: ['*.mjs', 'web/*.mjs', 'tests/web/**/*.mjs', 'bench/web/*.mjs'],
     languageOptions: { sourceType: 'module', globals: { ...globals.node } },
   },
 ];

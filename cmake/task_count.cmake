@@ -9,6 +9,26 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${catalogue})
 file(STRINGS ${catalogue} task_lines REGEX "^ *Task{[0-9]+,")
 list(LENGTH task_lines ZADANIA_TASK_COUNT)
 
+# The numbers that select no task, as the manual page and the guide say them
+# (ZADANIA_NOT_A_TASK): each number missing below the last task, 0, a
+# negative number, and the one past the last "or more": "15, 0, a negative
+# number, 19 or more".
+set(task_numbers "")
+foreach(line IN LISTS task_lines)
+  string(REGEX MATCH "Task{([0-9]+)," number "${line}")
+  list(APPEND task_numbers ${CMAKE_MATCH_1})
+endforeach()
+list(SORT task_numbers COMPARE NATURAL)
+list(GET task_numbers -1 last_task)
+set(ZADANIA_NOT_A_TASK "")
+foreach(number RANGE 1 ${last_task})
+  if(NOT number IN_LIST task_numbers)
+    string(APPEND ZADANIA_NOT_A_TASK "${number}, ")
+  endif()
+endforeach()
+math(EXPR past_the_last "${last_task} + 1")
+string(APPEND ZADANIA_NOT_A_TASK "0, a negative number, ${past_the_last} or more")
+
 # The words from five to twenty-one; in Polish each of them takes the same
 # form of the noun after it ("krotkich zadan"), which two to four, and
 # twenty-two to twenty-four, would not.

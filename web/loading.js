@@ -118,15 +118,22 @@ function programWithoutWebAssembly() {
   return (settings) => made.then((create) => create(settings));
 }
 
+// The build the program is made of: 'webassembly', or 'javascript' where
+// WebAssembly cannot be used ('' before the first is made).
+let engine = '';
+export function engineInUse() {
+  return engine;
+}
+
 // The program's maker, which takes Emscripten's settings for a run and
-// gives the program; `engine` is told which build it is.
-export function programMaker(state) {
+// gives the program.
+export function programMaker() {
   if (makeProgram === null) {
     if (webAssemblyWorks() && !webAssemblyRefused) {
-      state.engine = 'webassembly';
+      engine = 'webassembly';
       makeProgram = 'zadania.wasm' in siteFiles ? webAssemblyProgram : window.createZadania;
     } else {
-      state.engine = 'javascript';
+      engine = 'javascript';
       makeProgram = programWithoutWebAssembly();
     }
   }

@@ -3,6 +3,7 @@
 // typed before it), its end, and a new run by any input after it. Every
 // input, from whatever source, comes in through input().
 import {
+  engineInUse,
   forgetProgram,
   programMaker,
   refusedWebAssembly,
@@ -20,15 +21,15 @@ const FILES_AMISS =
   '\r\n[Nie udalo sie uruchomic programu: jego pliki na tej stronie sa niepelne albo z roznych wersji. Odswiez strone.]';
 const encoder = new TextEncoder();
 
-// The page's state, which window.zadania tells the browser tests.
-export const state = {
+// The page's state, which window.zadania tells the browser tests
+// (pageInterface).
+const state = {
   runs: 0,
   output: '', // every byte the program wrote, as a string of char codes
   status: null, // the run's exit status once it has ended
   ended: false,
   waiting: '', // what the program waits for: 'line', 'key' or ''
   error: '', // why the run failed, as the browser says it
-  engine: '', // 'webassembly', or 'javascript' where WebAssembly cannot be used
   firstOutputAt: null, // ms from the navigation to the first prompt on the screen
 };
 
@@ -39,8 +40,36 @@ function hideLoadingText() {
   document.getElementById('loading').hidden = true;
 }
 
-export function currentRun() {
-  return run;
+// What the terminal shows of the current run.
+export function shownSoFar() {
+  return run.shown;
+}
+
+// The button: a new run, once this one has ended.
+export function startAgain() {
+  if (state.ended) {
+    startRun();
+  }
+}
+
+// For the browser tests: the run's standard input as a pipe that holds
+// these bytes (char codes 0 to 255) and then ends, as `printf ... | zadania`
+// gives them; typing is tested through the keyboard.
+function pipeInput(text) {
+  run.typed.push(...Array.from(text, (character) => character.charCodeAt(0) & 0xff));
+  run.endOfInput = true;
+  deliver(run);
+}
+
+// What window.zadania tells the browser tests: the page's state, read-only,
+// the build in use, the pipe above and the page's own `hooks` (its screen).
+export function pageInterface(hooks) {
+  const view = { ...hooks, pipe: pipeInput };
+  for (const name of Object.keys(state)) {
+    Object.defineProperty(view, name, { get: () => state[name], enumerable: true });
+  }
+  Object.defineProperty(view, 'engine', { get: engineInUse, enumerable: true });
+  return view;
 }
 
 // The first output on the screen: the time the benchmark reads, and the end
@@ -55,7 +84,7 @@ export function noteFirstOutput() {
 
 // A read takes at most one line, as from a terminal in line mode; at the
 // end of the input it takes nothing, now and later.
-export function deliver(current) {
+function deliver(current) {
   const read = current.pendingRead;
   if (read === null || (current.typed.length === 0 && !current.endOfInput)) {
     return;
@@ -109,7 +138,7 @@ function cannotStart(current, error) {
   current.cannotStart = true;
   state.error = String((error && error.message) || error);
   hideLoadingText();
-  const message = state.engine === 'webassembly' ? FILES_AMISS : CANNOT_START;
+  const message = engineInUse() === 'webassembly' ? FILES_AMISS : CANNOT_START;
   forgetProgram();
   end(current, -1, message);
 }
@@ -194,7 +223,7 @@ export function startRun() {
 function makeAndRun(current) {
   let made;
   try {
-    made = programMaker(state)(settingsFor(current));
+    made = programMaker()(settingsFor(current));
   } catch (error) {
     made = Promise.reject(error);
   }

@@ -5,10 +5,12 @@
 // and every text the manual page quotes for a task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,37 +171,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The numbers that select no task, as the documents name them: "(15, 0, a
 // negative number, 19 or more)", each number missing from the catalogue
-// below its last task, and the one past the last.
-class no_task_sentence : public testing::TestWithParam<const char*> {};
+// below its last task, and the one past the last. The README types them;
+// the build writes them into the manual page and the guide
+// (ZADANIA_NOT_A_TASK, cmake/task_count.cmake), read here as it made them.
+struct Sentence {
+    const char* name;
+    const char* path;
+    const char* made_from;  // "" for a document typed as it stands
+};
+
+void PrintTo(const Sentence& sentence, std::ostream* report) {
+    *report << sentence.name;
+}
+
+class no_task_sentence : public testing::TestWithParam<Sentence> {};
 
 TEST_P(no_task_sentence, names_the_numbers_outside_the_catalogue) {
-    std::string flowing;  // the document with each run of white space one space
-    for (const char c : file_text(GetParam())) {
+    const Sentence& document = GetParam();
+    std::string flowing;             // the document with each run of white space one space
+    std::vector<std::size_t> lines;  // the line of each character of `flowing`
+    std::size_t line = 1;
+    for (const char c : file_text(document.path)) {
         const bool space = c == ' ' || c == '\n' || c == '\t';
         if (!space || (!flowing.empty() && flowing.back() != ' ')) {
             flowing += space ? ' ' : c;
+            lines.push_back(line);
         }
+        line += c == '\n' ? 1 : 0;
     }
+    const std::string where = *document.made_from == '\0'
+                                  ? std::string()
+                                  : std::string(" (made from ") + document.made_from +
+                                        " with cmake/task_count.cmake's ZADANIA_NOT_A_TASK)";
     const std::string marker = "a negative number, ";
     const std::size_t at = flowing.find(marker);
-    ASSERT_NE(at, std::string::npos)
-        << source_of(GetParam()) << ": no \"(15, 0, " << marker << "19 or more\"";
+    ASSERT_NE(at, std::string::npos) << source_of(document.path) << where << ": no \"(15, 0, "
+                                     << marker << last_task() + 1 << " or more\"";
+    const std::string here = place(document.path, lines[at]) + where;
     const std::size_t open = flowing.rfind('(', at);
     const std::string before = flowing.substr(open + 1, at - open - 1);
     EXPECT_EQ(number_at(flowing, at + marker.size(), " or more"), last_task() + 1)
-        << source_of(GetParam()) << ": the numbers past the last task are " << last_task() + 1
-        << " or more";
+        << here << ": the numbers past the last task are " << last_task() + 1 << " or more";
     for (int number = 1; number < last_task(); ++number) {
         if (frontend::task_numbered(number) == nullptr) {
             EXPECT_NE(before.find(std::to_string(number) + ","), std::string::npos)
-                << source_of(GetParam()) << ": \"(" << before << "\" does not name " << number
+                << here << ": \"(" << before << "\" does not name " << number
                 << ", which selects no task";
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(, no_task_sentence,
-                         testing::Values(README_PATH, MANUAL_PAGE_PATH, GUIDE_PATH));
+                         testing::Values(Sentence{"readme", README_PATH, ""},
+                                         Sentence{"manual_page", MANUAL_PAGE_MADE_PATH,
+                                                  "doc/zadania.1.in"},
+                                         Sentence{"guide", GUIDE_MADE_PATH, "doc/guide/tasks.txt"}),
+                         [](const testing::TestParamInfo<Sentence>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // The README's table says what each task computes and what it asks for as
 // the catalogue does.
@@ -238,11 +267,42 @@ TEST(task_count, is_the_programs) {
                                  << count << " tasks: write each task's line so";
     const std::vector<std::string> lines = file_lines(README_PATH);
     const std::string phrase = "of " + std::to_string(count) + " short school exercises";
-    bool said = false;
-    for (std::size_t i = 0; i < lines.size() && !said; ++i) {
-        said = lines[i].find(phrase) != std::string::npos;
+    std::size_t said = 0;  // the line that says the count, or that says one
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < lines.size() && said == 0; ++i) {
+        said = lines[i].find(phrase) != std::string::npos ? i + 1 : 0;
+        counted = counted == 0 && lines[i].find(" short school exercises") != std::string::npos
+                      ? i + 1
+                      : counted;
     }
-    EXPECT_TRUE(said) << source_of(README_PATH) << ": write \"" << phrase << "\"";
+    EXPECT_NE(said, 0u) << (counted != 0 ? place(README_PATH, counted) : source_of(README_PATH))
+                        << ": write \"" << phrase << "\"";
+}
+
+// The files the build fills in say the count and the numbers past the last
+// task by its placeholders, never typed: a count typed there would stay
+// when the catalogue grows.
+TEST(task_count, is_typed_in_no_template) {
+    const std::regex typed(
+        R"(([A-Za-z0-9-]+) (short school exercises|krotkich zadan)|\b([0-9]+) or more\b)");
+    std::string paths = TEMPLATE_PATHS;
+    for (std::size_t from = 0; from < paths.size();) {
+        const std::size_t end = std::min(paths.find(';', from), paths.size());
+        const std::string path = paths.substr(from, end - from);
+        from = end + 1;
+        const std::vector<std::string> lines = file_lines(path);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (std::sregex_iterator found(lines[i].begin(), lines[i].end(), typed), none;
+                 found != none; ++found) {
+                ADD_FAILURE()
+                    << place(path, i + 1) << ": \"" << found->str()
+                    << "\" is typed where the build fills it in: write "
+                    << (found->str().find("or more") != std::string::npos
+                            ? "@ZADANIA_NOT_A_TASK@"
+                            : "@ZADANIA_TASK_COUNT_WORD@ (or its _PL, _CAPITALISED forms)");
+            }
+        }
+    }
 }
 
 // The newest version's changes, where they say how many exercises there
