@@ -349,6 +349,9 @@ TEST(manual_page, quotes_what_each_task_writes) {
         }
     }
     for (const ManualPageEntry& entry : entries) {
+        if (answers[entry.task].empty()) {
+            continue;  // a task without dialogues: table.has_dialogues_for_every_task says so
+        }
         const std::string at =
             place(MANUAL_PAGE_PATH, entry.line) + ": task " + std::to_string(entry.task);
         std::vector<bool> written(entry.quotes.size(), false);

@@ -2,9 +2,11 @@
 // of the program takes, typed from memory and written to a temporary file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,6 +58,27 @@ bool holds_to_order_and_grouping(const Dialogue& dialogue) {
 // table, and one that asks for two or more values has one, there or in
 // grouping.txt, that holds it to the order of its reads and the grouping of
 // its formula.
+// The dialogue table's file of a task's group: the group whose header
+// names the task in its first line ("// Tasks 1, 2, 3 and 6: ..."), or the
+// three files where no header names it yet.
+std::string group_file_of(int number) {
+    for (const char* group : {"arithmetic", "geometry", "word_problems"}) {
+        std::ifstream header(std::string(SOURCE_ROOT "/tasks/") + group + ".h");
+        std::string first_line;
+        std::getline(header, first_line);
+        std::istringstream words(first_line.substr(0, first_line.find(':')));
+        for (std::string word; words >> word;) {
+            if (std::isdigit(static_cast<unsigned char>(word[0])) != 0 &&
+                std::stoi(word) == number) {
+                return std::string("tests/dialogue_table/") + group + ".txt";
+            }
+        }
+    }
+    return "tests/dialogue_table/ (its group's file: arithmetic.txt, geometry.txt or "
+           "word_problems.txt; and name the task in the first line of its group's "
+           "header in tasks/)";
+}
+
 TEST(table, has_dialogues_for_every_task) {
     std::set<int> typed;
     std::set<int> grouped;
@@ -72,8 +95,7 @@ TEST(table, has_dialogues_for_every_task) {
     }
     for (const frontend::Task& task : frontend::catalogue) {
         EXPECT_EQ(typed.count(task.number), 1u)
-            << "tests/dialogue_table/: no dialogue of task " << task.number
-            << " in its group's file (arithmetic.txt, geometry.txt or word_problems.txt)";
+            << group_file_of(task.number) << ": no dialogue of task " << task.number;
         if (task.values_asked >= 2) {
             EXPECT_EQ(grouped.count(task.number), 1u)
                 << "tests/dialogue_table/: no dialogue holds task " << task.number

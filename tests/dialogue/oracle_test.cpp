@@ -26,7 +26,7 @@ std::string general(double value) {
 // What the program must write for a task and its values, and the line of
 // this file that says it.
 struct Expected {
-    int line;             // 0 for a task the oracle has no formula for
+    int line;             // the default's, for a task the oracle has no formula for
     std::string written;  // "" then
 };
 
@@ -101,7 +101,7 @@ Expected expected_dialogue(int task, const std::vector<double>& v) {
                     out + "Podaj predkosc (km): \nCzas potrzebny do przebycia tej drogi to " +
                         general(132.0 / v[0]) + "min."};
         default:
-            return {0, ""};
+            return {__LINE__, ""};
     }
 }
 
@@ -150,9 +150,10 @@ std::string separator(std::mt19937_64& random) {
 TEST(oracle, has_a_formula_for_every_task) {
     for (const frontend::Task& task : frontend::catalogue) {
         const std::vector<double> values(static_cast<std::size_t>(task.values_asked), 1.0);
-        EXPECT_NE(expected_dialogue(task.number, values).line, 0)
-            << "tests/dialogue/oracle_test.cpp: expected_dialogue() has no formula for task "
-            << task.number;
+        const Expected expected = expected_dialogue(task.number, values);
+        EXPECT_NE(expected.written, "") << "tests/dialogue/oracle_test.cpp:" << expected.line
+                                        << ": expected_dialogue() has no formula for task "
+                                        << task.number << ": add its case before the default";
     }
 }
 
@@ -176,6 +177,9 @@ TEST(oracle, random_dialogues) {
         typed += "\n";
         const std::string written = run_in_process(typed).written;
         const Expected expected = expected_dialogue(task, values);
+        if (expected.written.empty()) {
+            continue;  // a task without a formula: has_a_formula_for_every_task says so
+        }
         if (written != expected.written) {
             ++mismatches;
             ADD_FAILURE() << "tests/dialogue/oracle_test.cpp:" << expected.line << ": task " << task
