@@ -39,7 +39,8 @@ refused() {
     if said=$(configure "$@"); then
         echo "taken, though it must be refused ($expected): $*" >&2
         status=1
-    elif ! grep -qF -- "$expected" <<<"$said"; then
+    # CMake wraps a long message across lines: compared with its spaces joined.
+    elif ! tr -s '[:space:]' ' ' <<<"$said" | grep -qF -- "$expected"; then
         echo "refused without saying '$expected': $*" >&2
         echo "$said" >&2
         status=1
