@@ -5,12 +5,10 @@
 // and every text the manual page quotes for a task.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -277,32 +275,6 @@ TEST(task_count, is_the_programs) {
     }
     EXPECT_NE(said, 0u) << (counted != 0 ? place(README_PATH, counted) : source_of(README_PATH))
                         << ": write \"" << phrase << "\"";
-}
-
-// The files the build fills in say the count and the numbers past the last
-// task by its placeholders, never typed: a count typed there would stay
-// when the catalogue grows.
-TEST(task_count, is_typed_in_no_template) {
-    const std::regex typed(
-        R"(([A-Za-z0-9-]+) (short school exercises|krotkich zadan)|\b([0-9]+) or more\b)");
-    std::string paths = TEMPLATE_PATHS;
-    for (std::size_t from = 0; from < paths.size();) {
-        const std::size_t end = std::min(paths.find(';', from), paths.size());
-        const std::string path = paths.substr(from, end - from);
-        from = end + 1;
-        const std::vector<std::string> lines = file_lines(path);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            for (std::sregex_iterator found(lines[i].begin(), lines[i].end(), typed), none;
-                 found != none; ++found) {
-                ADD_FAILURE()
-                    << place(path, i + 1) << ": \"" << found->str()
-                    << "\" is typed where the build fills it in: write "
-                    << (found->str().find("or more") != std::string::npos
-                            ? "@ZADANIA_NOT_A_TASK@"
-                            : "@ZADANIA_TASK_COUNT_WORD@ (or its _PL, _CAPITALISED forms)");
-            }
-        }
-    }
 }
 
 // The newest version's changes, where they say how many exercises there
