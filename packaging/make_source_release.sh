@@ -14,7 +14,7 @@ set -euo pipefail
 source_dir=$1
 output=$2
 version=$3
-spec=$4
+rpm_recipe=$4
 mode=${5:-release}
 if ! refusal=$(git -C "$source_dir" rev-parse --show-toplevel 2>&1 >/dev/null); then
     # A checkout of another owner: git does not run its settings (filters,
@@ -28,8 +28,8 @@ if ! refusal=$(git -C "$source_dir" rev-parse --show-toplevel 2>&1 >/dev/null); 
     fi
     exit 1
 fi
-[ "$(basename "$spec")" = zadania.spec ] && [ -f "$spec" ] ||
-    { echo "The RPM recipe is a build's packaging/zadania.spec, and $spec is none." >&2; exit 1; }
+[ "$(basename "$rpm_recipe")" = zadania.spec ] && [ -f "$rpm_recipe" ] ||
+    { echo "The RPM recipe is a build's packaging/zadania.spec, and $rpm_recipe is none." >&2; exit 1; }
 commit=HEAD
 if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
     if [ "$mode" != working-tree ]; then
@@ -39,7 +39,7 @@ if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; the
     commit=$(git -C "$source_dir" stash create)  # a commit of the working tree, changing nothing
 fi
 git -C "$source_dir" -c tar.umask=022 archive --format=tar --prefix="zadania-$version/" \
-    --add-file="$(cd "$(dirname "$spec")" && pwd)/zadania.spec" "$commit" |
+    --add-file="$(cd "$(dirname "$rpm_recipe")" && pwd)/zadania.spec" "$commit" |
     gzip -9n > "$output.partial"
 mv "$output.partial" "$output"
 echo "$output"

@@ -9,21 +9,13 @@ package made without one has no such link.
 Arguments: msiinfo, the Windows build directory, the source directory,
 the release address that build was given."""
 import pathlib
-import subprocess
 import sys
 import tempfile
 
 import pefile
 
 from check_msi import make_msi
-
-
-def table(msiinfo, package, name):
-    """The rows of a table, each a dict by column name."""
-    lines = subprocess.run([msiinfo, "export", str(package), name], check=True,
-                           capture_output=True, text=True).stdout.splitlines()
-    columns = lines[0].split("\t")
-    return [dict(zip(columns, line.split("\t"))) for line in lines[3:]]
+from check_msi_tables import read_tables
 
 
 def resource_version(exe):
@@ -48,7 +40,8 @@ def main():
     check = lambda condition, failure: condition or failures.append(failure)
 
     file_version, language = resource_version(build_dir / "zadania.exe")
-    files = {row["File"]: row for row in table(msiinfo, package, "File")}
+    tables = read_tables(msiinfo, str(package))  # {table: (columns, rows by column)}
+    files = {row["File"]: row for row in tables["File"][1]}
     exe = files.get("zadania.exe", {})
     check(exe.get("Version") == file_version,
           f"the File table's version of zadania.exe is '{exe.get('Version')}', its resource's {file_version}")
@@ -57,13 +50,14 @@ def main():
     for name, row in files.items():
         if name != "zadania.exe":
             check(row["Version"] == "", f"{name} is given the version '{row['Version']}'")
-    hashed = [row["File_"] for row in table(msiinfo, package, "MsiFileHash")]
+    hashed = [row["File_"] for row in tables["MsiFileHash"][1]]
     check("zadania.exe" not in hashed, "the versioned zadania.exe has a hash in MsiFileHash")
     check(sorted(hashed) == sorted(name for name in files if name != "zadania.exe"),
           f"the unversioned files hashed are {hashed}")
 
     def about(path):
-        return [row["Value"] for row in table(msiinfo, path, "Property") if row["Property"] == "ARPURLINFOABOUT"]
+        properties = read_tables(msiinfo, str(path))["Property"][1]
+        return [row["Value"] for row in properties if row["Property"] == "ARPURLINFOABOUT"]
 
     check(about(package) == [release_url], f"the entry's ARPURLINFOABOUT is {about(package)}, not {release_url}")
     with tempfile.TemporaryDirectory() as work:
